@@ -1,0 +1,120 @@
+#include "ZORBITApp.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <thread>
+
+#include "BuildSettings.h"
+#include "ZORBITDlg.h"
+#include "client/stats/InstallRegistration.h"
+#include "platform/Connectivity.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProcessStart.h"
+#include "skin/SkinLibrary.h"
+#include "update/Manifest.h"
+#include "update/ProgramDirectory.h"
+
+namespace {
+constexpr char kSkinName[] = "kvrWin";
+constexpr char kSkinFile[] = "Skin/kvrWin.smf";
+constexpr char kDialogSkin[] = "Dialog";
+constexpr char kUpdaterProgram[] = "ZORBITUpdate";
+constexpr char kStagedUpdater[] = "ZORBITUpdate.upg";
+constexpr char kNoNetworkText[] = "与服务器连接失败，请检查网络!";
+constexpr char kProductDisplayName[] = "筑标讯";
+// How long a second copy keeps trying to reach the first one's window.
+constexpr std::chrono::milliseconds kActivationDeadline{2000};
+}  // namespace
+
+UpdateCheckEnvironment UpdateCheckEnvironment::System() {
+  return {zorbit::platform::IsConnectedToNetwork,
+          [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }};
+}
+
+std::string InstanceNameOf(const std::string& executablePath) {
+  std::string name = executablePath.substr(executablePath.find_last_of('/') + 1);
+  if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+// A failed open leaves the handle none; the update check turns that into
+// the no-network outcome.
+CZORBITApp::CZORBITApp()
+    : m_hInternet(zorbit::InternetOpen()),
+      m_strInstanceName(InstanceNameOf(zorbit::GetExecutablePath())) {}
+
+CZORBITApp::~CZORBITApp() = default;
+
+int CZORBITApp::Run() {
+  if (InitInstance()) {
+    QApplication::exec();
+  } else {
+    DestroyMainWindow();
+  }
+  return ExitInstance();
+}
+
+bool CZORBITApp::InitInstance() {
+  if (!IsFirstInstance()) return false;
+
+  RegisterInstall();
+
+  m_strBaseUrl = zorbit::settings::kUpdateBaseUrl;
+  m_strUpdateIniUrl = m_strBaseUrl + zorbit::kUpdateManifestName;
+  m_strProgramDir = zorbit::GetProgramDirectory();
+  m_strUpdateIniPath = m_strProgramDir + zorbit::kUpdateManifestName;
+  m_strUpdateCfgPath = m_strProgramDir + zorbit::kInstalledManifestName;
+  m_strSection = zorbit::kProductSection;
+
+  InstallStagedUpdater(m_strProgramDir + kStagedUpdater);
+  m_strInstalledVersion = zorbit::ReadManifestVersion(m_strUpdateCfgPath);
+  const int result = CheckForUpdate();
+
+  // The window is created hidden; its creation already adds the tray icon
+  // and starts loading the portal, whatever the outcome below.
+  m_pMainWnd = new CZORBITDlg(QString::fromStdString(m_strInstanceName));
+  QObject::connect(m_pMainWnd, &QObject::destroyed, qApp, &QCoreApplication::quit);
+
+  SkinInitialize(kSkinName, 0, 0);
+
+  if (result == 0) {
+    zorbit::platform::StartProgramDetached(m_strProgramDir + kUpdaterProgram);
+    return false;
+  }
+  if (result == -1) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kProductDisplayName),
+                    QString::fromUtf8(kNoNetworkText), QMessageBox::Ok, m_pMainWnd);
+    box.exec();
+    return false;
+  }
+  if (!m_pMainWnd->IsCreated()) {
+    QMessageBox::critical(nullptr, QString::fromUtf8(kProductDisplayName),
+                          QString::fromUtf8("无法创建主窗口。"));
+    return false;
+  }
+  m_pMainWnd->show();
+  SkinLoadFile((m_strProgramDir + kSkinFile).c_str());
+  SkinSetDialogSkin(kDialogSkin);
+  SkinApplyToWindow(m_pMainWnd, kSkinName);
+  return true;
+}
+
+int CZORBITApp::ExitInstance() {
+  SkinShutdown();
+  m_hInternet.reset();
+  DestroyMainWindow();
+  return 0;
+}
+
+void CZORBITApp::DestroyMainWindow() {
+  // Destroying the window takes its tray icon and its hand-shake away.
+  delete m_pMainWnd.data();
+}
+
+bool CZORBITApp::IsFirstInstance() {
+  if (zorbit::platform::AcquireInstanceLock(m_strInstanceName)) return true;
+  zorbit::platform::RequestInstanceActivation(QString::fromStdString(m_strInstanceName),
+                                              kActivationDeadline);
+  return false;
+}

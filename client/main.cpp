@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "ZORBITApp.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  // The client lives in the tray: hiding or closing its window does not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  CZORBITApp app;
+  return app.Run();
+}

@@ -1,0 +1,246 @@
+#include "Internet.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+
+namespace zorbit {
+
+CInternetHandle::CInternetHandle(std::string agent, TransferTimeouts timeouts)
+    : m_agent(std::move(agent)), m_timeouts(timeouts) {}
+
+CInternetHandle::~CInternetHandle() = default;
+
+std::unique_ptr<CInternetHandle> InternetOpen(std::string agent, TransferTimeouts timeouts) {
+  static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (globalInit != CURLE_OK) return nullptr;
+  return std::make_unique<CInternetHandle>(std::move(agent), timeouts);
+}
+
+// ---------------------------------------------------------------------------
+// Canonical URLs
+
+namespace {
+
+bool IsUnsafe(unsigned char c) {
+  return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+         c == '`' || c == '{' || c == '|' || c == '}';
+}
+
+std::string EscapeUnsafe(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (const unsigned char c : text) {
+    if (IsUnsafe(c)) {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0xF];
+    } else {
+      escaped += static_cast<char>(c);
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+std::optional<std::string> CanonicalizeUrl(std::string_view url) {
+  const auto tailStart = std::min(url.find('?'), url.find('#'));
+  const std::string_view head = url.substr(0, tailStart);
+  const std::string_view tail = tailStart == std::string_view::npos ? std::string_view() : url.substr(tailStart);
+
+  CURLU* parsed = curl_url();
+  if (!parsed) return std::nullopt;
+  std::optional<std::string> canonical;
+  char* text = nullptr;
+  // curl removes the dot segments while it parses.
+  if (curl_url_set(parsed, CURLUPART_URL, EscapeUnsafe(head).c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+    canonical = std::string(text) + std::string(tail);
+    curl_free(text);
+  }
+  curl_url_cleanup(parsed);
+  if (canonical && canonical->size() > kMaxCanonicalUrl) return std::nullopt;
+  return canonical;
+}
+
+// ---------------------------------------------------------------------------
+// Requests
+
+class CUrlRequest {
+ public:
+  explicit CUrlRequest(CInternetHandle& internet) : m_internet(internet) {}
+  ~CUrlRequest() {
+    if (m_multi && m_easy) curl_multi_remove_handle(m_multi, m_easy);
+    if (m_easy) curl_easy_cleanup(m_easy);
+    if (m_multi) curl_multi_cleanup(m_multi);
+    curl_slist_free_all(m_headers);
+  }
+
+  bool Start(const std::string& url);
+  bool Download(int fd, ProgressSink* progress);
+  long Status() const { return m_status; }
+  std::uint32_t ContentLength() const;
+
+ private:
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  // Runs the transfer until `enough` says so or it ends; false on failure.
+  template <typename Enough>
+  bool Perform(Enough enough);
+  size_t WriteBody(const char* data, size_t size);
+
+  CInternetHandle& m_internet;
+  CURLM* m_multi = nullptr;
+  CURL* m_easy = nullptr;
+  curl_slist* m_headers = nullptr;
+  long m_status = 0;
+  bool m_bodyStarted = false;  // the first body bytes are waiting, paused
+  bool m_done = false;
+  CURLcode m_result = CURLE_OK;
+  int m_fd = -1;
+  ProgressSink* m_progress = nullptr;
+  int m_reads = 0;
+};
+
+void CUrlRequestDeleter::operator()(CUrlRequest* request) const noexcept { delete request; }
+
+size_t CUrlRequest::OnBody(char* data, size_t size, size_t count, void* self) {
+  return static_cast<CUrlRequest*>(self)->WriteBody(data, size * count);
+}
+
+int CUrlRequest::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<CUrlRequest*>(self)->m_internet.IsAborted() ? 1 : 0;
+}
+
+size_t CUrlRequest::WriteBody(const char* data, size_t size) {
+  if (m_fd < 0) {
+    // Opening only waits for the headers: hold the body until a file takes it.
+    m_bodyStarted = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  // Every read is at most one chunk, whatever curl hands over at once.
+  for (size_t offset = 0; offset < size; offset += kTransferChunk) {
+    const size_t chunk = std::min(kTransferChunk, size - offset);
+    if (m_progress) m_progress->SetPosition(++m_reads);
+    size_t written = 0;
+    while (written < chunk) {
+      const ssize_t n = write(m_fd, data + offset + written, chunk - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return 0;  // a short write fails the transfer
+      written += static_cast<size_t>(n);
+    }
+  }
+  return size;
+}
+
+template <typename Enough>
+bool CUrlRequest::Perform(Enough enough) {
+  while (!m_done && !enough()) {
+    if (m_internet.IsAborted()) return false;
+    int running = 0;
+    if (curl_multi_perform(m_multi, &running) != CURLM_OK) return false;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+      if (message->msg == CURLMSG_DONE) {
+        m_done = true;
+        m_result = message->data.result;
+      }
+    }
+    if (m_done || enough()) break;
+    // Short polls, so an abort from another thread is seen at once.
+    curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
+  }
+  if (m_internet.IsAborted()) return false;
+  return !m_done || m_result == CURLE_OK;
+}
+
+bool CUrlRequest::Start(const std::string& url) {
+  m_multi = curl_multi_init();
+  m_easy = curl_easy_init();
+  if (!m_multi || !m_easy) return false;
+  const TransferTimeouts& timeouts = m_internet.Timeouts();
+  m_headers = curl_slist_append(m_headers, "Cache-Control: no-cache");
+  m_headers = curl_slist_append(m_headers, "Pragma: no-cache");
+  curl_easy_setopt(m_easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(m_easy, CURLOPT_USERAGENT, m_internet.Agent().c_str());
+  curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
+  curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
+  curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connect.count()));
+  curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
+  curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &CUrlRequest::OnBody);
+  curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CUrlRequest::OnProgress);
+  curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+  if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) return false;
+
+  if (!Perform([this] { return m_bodyStarted; })) return false;
+  curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &m_status);
+  return true;
+}
+
+std::uint32_t CUrlRequest::ContentLength() const {
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+    return 0;
+  return static_cast<std::uint32_t>(length);
+}
+
+bool CUrlRequest::Download(int fd, ProgressSink* progress) {
+  m_fd = fd;
+  m_progress = progress;
+  if (m_bodyStarted && !m_done) curl_easy_pause(m_easy, CURLPAUSE_CONT);
+  return Perform([] { return false; });
+}
+
+RequestHandle OpenUrl(CInternetHandle& internet, std::string& url) {
+  const std::optional<std::string> canonical = CanonicalizeUrl(url);
+  if (!canonical) return nullptr;
+  url = *canonical;
+  RequestHandle request(new CUrlRequest(internet));
+  if (!request->Start(url)) return nullptr;
+  return request;
+}
+
+long ResponseStatus(const CUrlRequest& request) { return request.Status(); }
+
+// ---------------------------------------------------------------------------
+// Download
+
+namespace {
+
+void CreateParentDirectory(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return;
+  const std::string parent = path.substr(0, slash);
+  struct stat info {};
+  if (stat(parent.c_str(), &info) != 0) mkdir(parent.c_str(), 0755);  // one level only
+}
+
+}  // namespace
+
+bool DownloadToFile(CUrlRequest& request, const std::string& path, ProgressSink* progress) {
+  // An error page is never stored where a release file is expected.
+  if (request.Status() < 200 || request.Status() > 299) return false;
+  if (progress) progress->SetRange(0, static_cast<int>((request.ContentLength() / kTransferChunk) & 0xFFFF));
+  CreateParentDirectory(path);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool stored = request.Download(fd, progress);
+  const bool closed = close(fd) == 0;
+  return stored && closed;
+}
+
+}  // namespace zorbit
