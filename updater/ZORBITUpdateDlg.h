@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "UpdateData.h"
+#include "UpdateView.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QThread;
+
+// The updater's window, laid out after dialog template 100: installed
+// version, progress bar, status line and one visible button. It starts the
+// update run on a worker thread and applies the run's changes on its own
+// thread, each before the run goes on.
+class CZORBITUpdateDlg : public QDialog, public UpdateView {
+  Q_OBJECT
+ public:
+  enum ControlId { IDOK = 1, IDCANCEL = 2, IDC_VERSION = 1000, IDC_PROGRESS = 1001, IDC_STATUS = 1002 };
+
+  explicit CZORBITUpdateDlg(UpdaterEnvironment environment = UpdaterEnvironment::BuiltIn(),
+                            QWidget* parent = nullptr);
+  ~CZORBITUpdateDlg() override;
+
+  // Initialises the window and its worker, then runs it modally.
+  int DoModal();
+  bool OnInitDialog();
+  // Stops a running worker and closes the Internet handle.
+  void DestroyWindow();
+  void CreateDesktopShortcut(const std::string& targetPath);
+
+  // UpdateView, called from the worker.
+  void ShowStatus(const std::string& text) override;
+  void ShowButton(Button button, bool visible) override;
+  void SetButtonText(Button button, const std::string& text) override;
+  void ShowVersion(const std::string& text) override;
+  bool AskOkCancel(const std::string& text) override;
+  void SetRange(int minimum, int maximum) override;
+  void SetPosition(int position) override;
+
+ public slots:
+  // Button 2, the close box and Esc.
+  void reject() override;
+
+ private:
+  void OnOK();
+  void StopWorker();
+  void WaitForWorker();
+  QPushButton* ButtonOf(Button button) const;
+  // Runs `change` on the window's thread and returns when it is done.
+  template <typename Change>
+  void Apply(Change change);
+
+  QPushButton* m_btnOK;
+  QPushButton* m_btnCancel;
+  QProgressBar* m_progress;
+  QLabel* m_status;
+  QLabel* m_version;
+  QThread* m_pWorker = nullptr;
+
+  UpdaterEnvironment m_environment;
+  std::unique_ptr<zorbit::CInternetHandle> m_hInternet;
+  UpdateData m_data;
+  bool m_bStopping = false;
+  // Positions arrive once per read; the window shows the latest one.
+  std::atomic<int> m_pendingPosition{0};
+  std::atomic<bool> m_positionPosted{false};
+  int m_rangeMaximum = 0;
+};
