@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "TestRelease.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+#include "update/Manifest.h"
+#include "updater/ZORBITUpdateDlg.h"
+
+extern char** environ;
+
+namespace zorbit::test {
+namespace {
+
+constexpr char kClientScript[] = "#!/bin/sh\necho started > \"$(dirname \"$0\")/client-started\"\n";
+
+// The window run modally in this process, against a loopback server and an
+// installation of its own; the desktop folder lies in a home of its own.
+class UpdateDlgTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "ZORBITUpdate";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+  }
+
+  void SetUp() override {
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    install.Write("ZORBIT", "#!/bin/sh\n");
+    std::filesystem::permissions(install / "ZORBIT", std::filesystem::perms(0755));
+    install.Write("data.bin", "old data");
+    install.Write("updatecfg.ini", TestRelease::ManifestText("1.0", {}));
+    release.AddFile("ZORBIT", kClientScript, "1.2");
+    release.AddFile("data.bin", std::string(300000, 'n'), "1.2");
+    release.WriteManifest("1.2", {"ZORBIT", "data.bin"});
+    server.ServeDirectory("/zorbit/", release.Directory().Path());
+  }
+
+  UpdaterEnvironment Environment() {
+    return {server.BaseUrl() + "zorbit/", install.Path(), &release.Verifier(), [this] { return connected; }};
+  }
+
+  // Runs the window modally; `step` is called every few milliseconds until
+  // the window has ended.
+  void RunModal(CZORBITUpdateDlg& dlg, std::function<void(CZORBITUpdateDlg&)> step) {
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { step(dlg); });
+    timer.start(5);
+    dlg.DoModal();
+  }
+
+  static QString Status(CZORBITUpdateDlg& dlg) { return dlg.findChild<QLabel*>("status")->text(); }
+  static QPushButton* Button(CZORBITUpdateDlg& dlg, int id) {
+    return dlg.findChild<QPushButton*>(id == 1 ? "button1" : "button2");
+  }
+
+  TempDir home;
+  TempDir install;
+  TestRelease release;
+  HttpTestServer server;
+  bool connected = true;
+};
+
+TEST_F(UpdateDlgTest, ShowsTheTemplateAndTheInstalledVersionBeforeAnyTraffic) {
+  install.Write("updatecfg.ini", TestRelease::ManifestText("2.5", {}));
+  connected = false;
+  CZORBITUpdateDlg dlg(Environment());
+  EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("更新筑标讯"));
+  EXPECT_EQ(Status(dlg), QString::fromUtf8("正在检查可用的更新..."));
+  EXPECT_EQ(Button(dlg, 1)->text(), QString::fromUtf8("取消"));
+  EXPECT_FALSE(Button(dlg, 2)->isVisibleTo(&dlg));
+  dlg.OnInitDialog();
+  EXPECT_EQ(dlg.findChild<QLabel*>("version")->text(), QString::fromUtf8("zorbit 2.5"));
+  RunModal(dlg, [](CZORBITUpdateDlg& d) {
+    if (Status(d) == QString::fromUtf8("连接服务器失败，请检查网络！")) Button(d, 2)->click();
+  });
+  EXPECT_TRUE(server.RequestedPaths().empty());
+}
+
+TEST_F(UpdateDlgTest, OkAfterACompletedRunWritesTheShortcutAndStartsTheClient) {
+  CZORBITUpdateDlg dlg(Environment());
+  bool sawOk = false;
+  RunModal(dlg, [&](CZORBITUpdateDlg& d) {
+    if (!Button(d, 1)->isVisible() || Button(d, 2)->isVisible()) return;
+    sawOk = true;
+    EXPECT_EQ(Status(d), QString::fromUtf8("完成更新！"));
+    EXPECT_EQ(Button(d, 1)->text(), QString::fromUtf8("确定(&O)"));
+    EXPECT_EQ(d.findChild<QLabel*>("version")->text(), QString::fromUtf8("zorbit 1.2"));
+    Button(d, 1)->click();
+  });
+  ASSERT_TRUE(sawOk);
+  EXPECT_EQ(ReadManifestVersion(install / "updatecfg.ini"), "1.2");
+  const std::string entry = home.Read("Desktop/筑标讯.desktop");
+  EXPECT_NE(entry.find("Exec=\"" + install / "ZORBIT" + "\"\n"), std::string::npos) << entry;
+  for (int i = 0; i < 500 && !install.Exists("client-started"); ++i) usleep(10000);
+  EXPECT_TRUE(install.Exists("client-started"));
+}
+
+TEST_F(UpdateDlgTest, AlreadyCurrentClosesWithoutShortcutOrClient) {
+  install.Write("updatecfg.ini", TestRelease::ManifestText("1.2", {}));
+  CZORBITUpdateDlg dlg(Environment());
+  RunModal(dlg, [](CZORBITUpdateDlg& d) {
+    if (Button(d, 2)->text() != QString::fromUtf8("确定(&O)")) return;
+    EXPECT_FALSE(Button(d, 1)->isVisible());
+    EXPECT_EQ(Status(d), QString::fromUtf8("您现在用的版本已是最新的！"));
+    Button(d, 2)->click();
+  });
+  EXPECT_FALSE(home.Exists("Desktop/筑标讯.desktop"));
+  usleep(200000);
+  EXPECT_FALSE(install.Exists("client-started"));
+}
+
+// Cancel and the close box during a stalled download: the window ends
+// within a second and the installation stays whole.
+class UpdateDlgCancelTest : public UpdateDlgTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(UpdateDlgCancelTest, StopsTheDownloadAndKeepsTheInstallation) {
+  const bool closeBox = GetParam();
+  server.Serve("/zorbit/data.bin", HttpTestResponse{.body = std::string(300000, 'n'), .stallAfter = 100000});
+  CZORBITUpdateDlg dlg(Environment());
+  QElapsedTimer sinceCancel;
+  RunModal(dlg, [&](CZORBITUpdateDlg& d) {
+    const auto* progress = d.findChild<QProgressBar*>("progress");
+    if (sinceCancel.isValid() || Status(d) != QString::fromUtf8("正在下载文件：data.bin") || progress->value() < 10)
+      return;
+    sinceCancel.start();
+    if (closeBox) d.close();
+    else Button(d, 2)->click();
+  });
+  ASSERT_TRUE(sinceCancel.isValid());
+  EXPECT_LT(sinceCancel.elapsed(), 1000);
+  EXPECT_EQ(install.Read("ZORBIT"), kClientScript);
+  EXPECT_EQ(install.Read("data.bin"), "old data");
+  EXPECT_EQ(ReadManifestVersion(install / "updatecfg.ini"), "1.0");
+  EXPECT_FALSE(home.Exists("Desktop/筑标讯.desktop"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, UpdateDlgCancelTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "CloseBox" : "Cancel"; });
+
+TEST_F(UpdateDlgTest, AsksAboutARunningClientOnTopOfEverything) {
+  std::filesystem::remove(install / "ZORBIT");
+  std::filesystem::copy_file("/bin/sleep", install / "ZORBIT");
+  const std::string program = install / "ZORBIT";
+  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
+  pid_t client = 0;
+  ASSERT_EQ(posix_spawn(&client, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + std::to_string(client) + "/exe") != program; ++i)
+    usleep(10000);
+
+  CZORBITUpdateDlg dlg(Environment());
+  bool asked = false;
+  RunModal(dlg, [&](CZORBITUpdateDlg& d) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (!box || !box->isVisible()) continue;
+      asked = true;
+      EXPECT_EQ(box->windowTitle(), "ZORBITUpdate");
+      EXPECT_EQ(box->text(), QString::fromUtf8("zorbit已在运行！\n请先关闭程序才能进行更新！\n如果选择确定将强行关闭程序！"));
+      EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+      box->button(QMessageBox::Cancel)->click();
+      return;
+    }
+    if (asked && Button(d, 2)->isVisible()) {
+      EXPECT_EQ(Status(d), QString::fromUtf8("发现新的版本:zorbit 1.2"));
+      EXPECT_EQ(Button(d, 2)->text(), QString::fromUtf8("取消"));
+      Button(d, 2)->click();
+    }
+  });
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(kill(client, 0), 0);
+  kill(client, SIGKILL);
+  waitpid(client, nullptr, 0);
+  EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"});
+}
+
+}  // namespace
+}  // namespace zorbit::test
