@@ -54,7 +54,7 @@ CZORBITUpdateDlg::CZORBITUpdateDlg(UpdaterEnvironment environment, QWidget* pare
   setWindowIcon(QIcon(":/updater/ZORBITUpdate.png"));
   // Caption, system menu and a fixed frame, no help button.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowCloseButtonHint);
   QFont dialogFont = font();
   dialogFont.setPointSize(9);
   setFont(dialogFont);
@@ -226,8 +226,9 @@ bool CZORBITUpdateDlg::AskOkCancel(const std::string& text) {
 
 void CZORBITUpdateDlg::SetRange(int minimum, int maximum) {
   Apply([this, minimum, maximum] {
-    m_rangeMaximum = maximum;
-    // An empty range shows an empty bar rather than a busy one.
+    m_rangeMinimum = minimum;
+    // An empty range has no steps: the bar is empty before the first read
+    // and full after it, never Qt's busy animation.
     m_progress->setRange(minimum, std::max(maximum, minimum + 1));
     m_progress->setValue(minimum);
   });
@@ -244,8 +245,8 @@ void CZORBITUpdateDlg::SetPosition(int position) {
       [this] {
         m_positionPosted.store(false);
         // Past the maximum the bar stays full.
-        m_progress->setValue(std::clamp(m_pendingPosition.load(), m_progress->minimum(),
-                                       std::max(m_progress->minimum(), m_rangeMaximum)));
+        const int position = std::max(m_pendingPosition.load(), m_rangeMinimum);
+        m_progress->setValue(std::min(position, m_progress->maximum()));
       },
       Qt::QueuedConnection);
 }

@@ -69,5 +69,5 @@ class CZORBITUpdateDlg : public QDialog, public UpdateView {
   // Positions arrive once per read; the window shows the latest one.
   std::atomic<int> m_pendingPosition{0};
   std::atomic<bool> m_positionPosted{false};
-  int m_rangeMaximum = 0;
+  int m_rangeMinimum = 0;
 };
