@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 #include "UpdateRun.h"
@@ -23,6 +24,7 @@ constexpr char kProgramTitle[] = "ZORBITUpdate";
 constexpr char kProductDisplayName[] = "筑标讯";
 constexpr char kClientProgram[] = "ZORBIT";
 constexpr char kClientIcon[] = "ZORBIT.png";
+constexpr std::chrono::milliseconds kFrameInterval{16};
 
 // Places controls the way a dialog template does: in dialog units of the
 // window's font, a quarter of its average character width and an eighth of
@@ -106,6 +108,9 @@ CZORBITUpdateDlg::CZORBITUpdateDlg(UpdaterEnvironment environment, QWidget* pare
   }
   m_btnOK->setDefault(true);
 
+  m_positionTimer = new QTimer(this);
+  m_positionTimer->setInterval(kFrameInterval);
+  connect(m_positionTimer, &QTimer::timeout, this, &CZORBITUpdateDlg::ShowPendingPosition);
   connect(m_btnOK, &QPushButton::clicked, this, &CZORBITUpdateDlg::OnOK);
   connect(m_btnCancel, &QPushButton::clicked, this, &CZORBITUpdateDlg::reject);
 
@@ -124,11 +129,17 @@ bool CZORBITUpdateDlg::OnInitDialog() {
   m_data.Fill(m_environment, m_hInternet.get());
   m_data.installedVersion = zorbit::ReadManifestVersion(m_data.updateCfgPath);
   m_version->setText(Text(m_data.section + " " + m_data.installedVersion));
+  // The worker's first step shows Cancel and hides OK; doing it before the
+  // window appears leaves no moment in which OK could be pressed early.
+  m_btnOK->hide();
+  m_btnCancel->show();
   // The worker's first changes are applied once the modal loop runs.
   m_pWorker = QThread::create([this] {
     CUpdateRun run(m_data, *this);
     run.UpdateThreadProc();
   });
+  connect(m_pWorker, &QThread::finished, m_positionTimer, &QTimer::stop);
+  m_positionTimer->start();
   m_pWorker->start();
   return true;
 }
@@ -139,8 +150,9 @@ void CZORBITUpdateDlg::DestroyWindow() {
 }
 
 void CZORBITUpdateDlg::OnOK() {
-  // OK shows only after the run's last change, so the worker is ending.
-  WaitForWorker();
+  // OK shows only after the run's last change, so the worker has ended or
+  // is ending; it is stopped all the same before anything else happens.
+  StopWorker();
   const std::string clientPath = m_data.programDirectory + kClientProgram;
   CreateDesktopShortcut(clientPath);
   zorbit::platform::StartProgramDetached(clientPath);
@@ -183,10 +195,14 @@ void CZORBITUpdateDlg::CreateDesktopShortcut(const std::string& targetPath) {
 
 template <typename Change>
 void CZORBITUpdateDlg::Apply(Change change) {
-  if (QThread::currentThread() == thread()) {
+  auto apply = [this, &change] {
+    ShowPendingPosition();
     change();
+  };
+  if (QThread::currentThread() == thread()) {
+    apply();
   } else {
-    QMetaObject::invokeMethod(this, change, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, apply, Qt::BlockingQueuedConnection);
   }
 }
 
@@ -226,27 +242,23 @@ bool CZORBITUpdateDlg::AskOkCancel(const std::string& text) {
 
 void CZORBITUpdateDlg::SetRange(int minimum, int maximum) {
   Apply([this, minimum, maximum] {
-    m_rangeMinimum = minimum;
     // An empty range has no steps: the bar is empty before the first read
     // and full after it, never Qt's busy animation.
     m_progress->setRange(minimum, std::max(maximum, minimum + 1));
     m_progress->setValue(minimum);
+    m_pendingPosition.store(minimum);
   });
 }
 
 void CZORBITUpdateDlg::SetPosition(int position) {
+  // One position per 2048-byte read: the window picks the latest up once a
+  // frame and before every other change, so a fast transfer never waits for
+  // it and the bar ends where the reads say.
   m_pendingPosition.store(position);
-  // One pending update at a time: a fast transfer is not held back by the
-  // window, and every later blocking change comes after it in the queue, so
-  // the bar ends where the reads say before the run goes on.
-  if (m_positionPosted.exchange(true)) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        m_positionPosted.store(false);
-        // Past the maximum the bar stays full.
-        const int position = std::max(m_pendingPosition.load(), m_rangeMinimum);
-        m_progress->setValue(std::min(position, m_progress->maximum()));
-      },
-      Qt::QueuedConnection);
+}
+
+void CZORBITUpdateDlg::ShowPendingPosition() {
+  // Past the maximum the bar stays full.
+  const int position = std::min(std::max(m_pendingPosition.load(), m_progress->minimum()), m_progress->maximum());
+  if (position != m_progress->value()) m_progress->setValue(position);
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QThread;
+class QTimer;
 
 // The updater's window, laid out after dialog template 100: installed
 // version, progress bar, status line and one visible button. It starts the
@@ -48,6 +49,7 @@ class CZORBITUpdateDlg : public QDialog, public UpdateView {
 
  private:
   void OnOK();
+  void ShowPendingPosition();
   void StopWorker();
   void WaitForWorker();
   QPushButton* ButtonOf(Button button) const;
@@ -68,6 +70,5 @@ class CZORBITUpdateDlg : public QDialog, public UpdateView {
   bool m_bStopping = false;
   // Positions arrive once per read; the window shows the latest one.
   std::atomic<int> m_pendingPosition{0};
-  std::atomic<bool> m_positionPosted{false};
-  int m_rangeMinimum = 0;
+  QTimer* m_positionTimer;
 };

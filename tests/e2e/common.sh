@@ -38,13 +38,23 @@ start_display() {
 }
 
 # start_server [BYTES_PER_SECOND]: serves $WORK/srv; the built-in base URL
-# is http://127.0.0.1:18480/zorbit/.
+# is http://127.0.0.1:18480/zorbit/. The port is shared with other builds'
+# tests on this machine: wait for it to be free, and make sure the server
+# that answers is ours.
 start_server() {
   mkdir -p "$WORK/srv/zorbit"
+  local nonce=$RANDOM$RANDOM
+  echo "$nonce" >"$WORK/srv/nonce"
+  wait_for 240 bash -c "! curl -s -o /dev/null --max-time 2 http://127.0.0.1:$PORT/" ||
+    fail "port $PORT stays in use by another process"
   python3 "$(dirname "${BASH_SOURCE[0]}")/serve.py" "$PORT" "$WORK/srv" ${1:-} >/dev/null 2>&1 &
   SERVER=$!
   PIDS+=($SERVER)
-  for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return; sleep 0.1; done
+  for _ in $(seq 100); do
+    [ "$(curl -s --max-time 2 "http://127.0.0.1:$PORT/nonce")" = "$nonce" ] && return
+    kill -0 "$SERVER" 2>/dev/null || break
+    sleep 0.1
+  done
   fail "update server did not start on port $PORT"
 }
 

@@ -57,11 +57,12 @@ class UpdateDlgTest : public testing::Test {
 
   // Runs the window modally; `step` is called every few milliseconds until
   // the window has ended.
-  void RunModal(CZORBITUpdateDlg& dlg, std::function<void(CZORBITUpdateDlg&)> step) {
+  void RunModal(CZORBITUpdateDlg& dlg, std::function<void(CZORBITUpdateDlg&)> step, bool initialised = false) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { step(dlg); });
     timer.start(5);
-    dlg.DoModal();
+    if (initialised) dlg.exec();
+    else dlg.DoModal();
   }
 
   static QString Status(CZORBITUpdateDlg& dlg) { return dlg.findChild<QLabel*>("status")->text(); }
@@ -84,11 +85,14 @@ TEST_F(UpdateDlgTest, ShowsTheTemplateAndTheInstalledVersionBeforeAnyTraffic) {
   EXPECT_EQ(Status(dlg), QString::fromUtf8("正在检查可用的更新..."));
   EXPECT_EQ(Button(dlg, 1)->text(), QString::fromUtf8("取消"));
   EXPECT_FALSE(Button(dlg, 2)->isVisibleTo(&dlg));
+  EXPECT_TRUE(Button(dlg, 1)->isVisibleTo(&dlg));
   dlg.OnInitDialog();
   EXPECT_EQ(dlg.findChild<QLabel*>("version")->text(), QString::fromUtf8("zorbit 2.5"));
+  EXPECT_FALSE(Button(dlg, 1)->isVisibleTo(&dlg));
+  EXPECT_TRUE(Button(dlg, 2)->isVisibleTo(&dlg));
   RunModal(dlg, [](CZORBITUpdateDlg& d) {
     if (Status(d) == QString::fromUtf8("连接服务器失败，请检查网络！")) Button(d, 2)->click();
-  });
+  }, true);
   EXPECT_TRUE(server.RequestedPaths().empty());
 }
 
@@ -96,9 +100,9 @@ TEST_F(UpdateDlgTest, OkAfterACompletedRunWritesTheShortcutAndStartsTheClient) {
   CZORBITUpdateDlg dlg(Environment());
   bool sawOk = false;
   RunModal(dlg, [&](CZORBITUpdateDlg& d) {
-    if (!Button(d, 1)->isVisible() || Button(d, 2)->isVisible()) return;
+    if (Status(d) != QString::fromUtf8("完成更新！") || !Button(d, 1)->isVisible()) return;
     sawOk = true;
-    EXPECT_EQ(Status(d), QString::fromUtf8("完成更新！"));
+    EXPECT_FALSE(Button(d, 2)->isVisible());
     EXPECT_EQ(Button(d, 1)->text(), QString::fromUtf8("确定(&O)"));
     EXPECT_EQ(d.findChild<QLabel*>("version")->text(), QString::fromUtf8("zorbit 1.2"));
     Button(d, 1)->click();
