@@ -126,6 +126,7 @@ int CZORBITUpdateDlg::DoModal() {
 }
 
 bool CZORBITUpdateDlg::OnInitDialog() {
+  if (m_pWorker) return true;
   m_data.Fill(m_environment, m_hInternet.get());
   m_data.installedVersion = zorbit::ReadManifestVersion(m_data.updateCfgPath);
   m_version->setText(Text(m_data.section + " " + m_data.installedVersion));

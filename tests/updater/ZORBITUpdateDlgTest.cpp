@@ -103,6 +103,10 @@ TEST_F(UpdateDlgTest, OkAfterACompletedRunWritesTheShortcutAndStartsTheClient) {
     if (Status(d) != QString::fromUtf8("完成更新！") || !Button(d, 1)->isVisible()) return;
     sawOk = true;
     EXPECT_FALSE(Button(d, 2)->isVisible());
+    // The last file's 147 reads passed its maximum of 146: the bar is full.
+    const auto* progress = d.findChild<QProgressBar*>("progress");
+    EXPECT_EQ(progress->maximum(), 300000 / 2048);
+    EXPECT_EQ(progress->value(), progress->maximum());
     EXPECT_EQ(Button(d, 1)->text(), QString::fromUtf8("确定(&O)"));
     EXPECT_EQ(d.findChild<QLabel*>("version")->text(), QString::fromUtf8("zorbit 1.2"));
     Button(d, 1)->click();
