@@ -70,7 +70,8 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
     m_clientError = SoapClientError::GenerateRequest;
     return E_OUTOFMEMORY;
   } catch (...) {
-    return Fail(SoapClientError::Receive);
+    // The transport could not even be set up (out of descriptors, say).
+    return Fail(SoapClientError::Connect);
   }
 }
 

@@ -69,6 +69,8 @@ SoapClientError SoapSocketClient::SendRequest(const std::string& request, SoapHt
     parser.emplace();
     parser->header_limit(kHeaderLimit);
     parser->body_limit(kBodyLimit);
+    // One wait lasts until the parser moves on: the whole header, or the
+    // next piece of the body.
     while (!parser->is_done()) {
       stream.expires_at(std::min(std::chrono::steady_clock::now() + m_timeout, responseDeadline));
       if (Await(context, [&](auto handler) { http::async_read_some(stream, buffer, *parser, handler); }))

@@ -14,8 +14,9 @@ struct SoapHttpResponse {
 
 // Sends one prepared HTTP request over a fresh TCP connection and reads the
 // response. The connection goes to the first address the name resolves to,
-// never through a proxy; the connect, the send and each wait for response
-// bytes are bounded by the time-out.
+// never through a proxy. The connect, the send and each wait for the
+// response (for its whole header, then for each piece of its body) are
+// bounded by the time-out, and reading the response by three time-outs.
 class SoapSocketClient {
  public:
   SoapSocketClient(std::string host, unsigned short port, std::chrono::milliseconds timeout);

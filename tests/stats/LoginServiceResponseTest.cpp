@@ -236,4 +236,23 @@ INSTANTIATE_TEST_SUITE_P(
                     StallCase{"NeverAnswersBuiltInTimeout", "", std::chrono::milliseconds(0)}),
     [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
+// Every single wait for body bytes stays short, but the body never
+// completes: the whole read is bounded too, at three time-outs.
+TEST(LoginServiceTransport, TricklingServerIsCutOff) {
+  SoapStubServer server("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n",
+                        SoapStubServer::AfterResponse::Trickle);
+  const std::chrono::seconds timeout(1);
+  LoginService::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, timeout});
+  SoapString output = kUntouched;
+
+  const auto start = Clock::now();
+  EXPECT_TRUE(LoginService::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &output)));
+  const auto took = Clock::now() - start;
+
+  EXPECT_EQ(service.GetClientError(), SoapClientError::Receive);
+  EXPECT_EQ(output, kUntouched);
+  EXPECT_GE(took, 3 * timeout);
+  EXPECT_LT(took, 6 * timeout);
+}
+
 }  // namespace

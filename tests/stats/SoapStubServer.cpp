@@ -16,6 +16,7 @@ namespace {
 
 // Nothing a test sends takes this long; a stuck client is not waited for.
 constexpr int kReadTimeoutMs = 5000;
+constexpr int kTrickleIntervalMs = 300;
 
 int BindLoopback(unsigned short port, unsigned short& boundPort) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -117,9 +118,16 @@ void SoapStubServer::HandleConnection(int fd) {
     if (put <= 0) return;
     sent += static_cast<size_t>(put);
   }
-  if (m_after == AfterResponse::Hold) {
-    // Until the client gives up or the server stops; what it sends is dropped.
-    while (WaitReadable(fd, -1) && ::recv(fd, chunk, sizeof chunk, 0) > 0) {
+  if (m_after == AfterResponse::Close) return;
+  // Until the client gives up or the server stops; what it sends is dropped.
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, m_after == AfterResponse::Trickle ? kTrickleIntervalMs : -1);
+    if (ready < 0 || (fds[1].revents & POLLIN)) return;
+    if (ready == 0) {
+      if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) return;
+    } else if (::recv(fd, chunk, sizeof chunk, 0) <= 0) {
+      return;
     }
   }
 }

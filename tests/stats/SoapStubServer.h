@@ -11,11 +11,12 @@ namespace zorbit::test {
 // A loopback stand-in for the statistics service. It accepts connections
 // one after another, records each request's raw bytes (headers and the
 // Content-Length body), then sends its canned bytes. After that it closes
-// the connection, or with Hold keeps it open without a further byte until
-// the server is destroyed.
+// the connection; with Hold it keeps it open without a further byte, with
+// Trickle sends one more byte every few hundred milliseconds, until the
+// client gives up or the server is destroyed.
 class SoapStubServer {
  public:
-  enum class AfterResponse { Close, Hold };
+  enum class AfterResponse { Close, Hold, Trickle };
 
   explicit SoapStubServer(std::string response, AfterResponse after = AfterResponse::Close,
                           unsigned short port = 0);
