@@ -35,7 +35,7 @@ class HttpTestServer {
   std::string BaseUrl() const;  // http://127.0.0.1:PORT/
 
   void Serve(const std::string& path, HttpTestResponse response);
-  void Serve(const std::string& path, std::string body) { Serve(path, HttpTestResponse{.body = std::move(body)}); }
+  void ServeText(const std::string& path, std::string body) { Serve(path, HttpTestResponse{.body = std::move(body)}); }
   // GET urlPrefix + name answers with directory + name when that file exists.
   void ServeDirectory(const std::string& urlPrefix, const std::string& directory);
   void Remove(const std::string& path);
