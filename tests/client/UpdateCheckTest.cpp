@@ -24,7 +24,7 @@ std::string Manifest(const std::string& version) { return "[zorbit]\nVERSION=" +
 // and waits instead of sleeping.
 struct CheckFixture {
   CheckFixture() {
-    server.Serve("/zorbit/update.ini", Manifest("1.2"));
+    server.ServeText("/zorbit/update.ini", Manifest("1.2"));
     app.m_strProgramDir = dir.Path();
     app.m_strUpdateIniPath = dir / kUpdateManifestName;
     app.m_strUpdateCfgPath = dir / kInstalledManifestName;
@@ -68,14 +68,14 @@ const CheckCase kCheckCases[] = {
     {"TenIsNotNewerThanNine",
      [](CheckFixture& f) {
        f.dir.Write("updatecfg.ini", Manifest("1.9"));
-       f.server.Serve("/zorbit/update.ini", Manifest("1.10"));
+       f.server.ServeText("/zorbit/update.ini", Manifest("1.10"));
      },
      1, 1, 0},
     {"InstalledVersionEmpty", [](CheckFixture& f) { f.dir.Write("updatecfg.ini", Manifest("")); }, 1, 1, 0},
     {"ServerManifestWithoutVersion",
      [](CheckFixture& f) {
        f.dir.Write("updatecfg.ini", Manifest("0.9"));
-       f.server.Serve("/zorbit/update.ini", "[other]\nVERSION=5\n");
+       f.server.ServeText("/zorbit/update.ini", "[other]\nVERSION=5\n");
      },
      0, 1, 0},
     {"ProgramDirectoryNotWritable",
@@ -178,7 +178,9 @@ TEST_P(InstallStagedUpdaterTest, SwapsOnlyASignedUpdaterThatIsNotRunning) {
 
   const std::string expected = c.updaterRunning ? runningContent : c.updaterAfter;
   EXPECT_EQ(dir.Exists("ZORBITUpdate"), !expected.empty());
-  if (!expected.empty()) EXPECT_EQ(dir.Read("ZORBITUpdate"), expected);
+  if (!expected.empty()) {
+    EXPECT_EQ(dir.Read("ZORBITUpdate"), expected);
+  }
   EXPECT_EQ(dir.Exists("ZORBITUpdate.upg"), c.stagedAfter);
   EXPECT_EQ(dir.Exists("ZORBITUpdate.upg.sig"), c.stagedAfter);
   if (running > 0) {

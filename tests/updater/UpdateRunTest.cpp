@@ -147,7 +147,7 @@ const RunCase kRunCases[] = {
        EXPECT_EQ(f.install.Read("ZORBIT"), "new client");
        EXPECT_EQ(f.install.Read("data.bin"), "old data");
      }},
-    {"TamperedFile", [](RunFixture& f) { f.server.Serve("/zorbit/data.bin", std::string(5000, 'x')); }, kFailed,
+    {"TamperedFile", [](RunFixture& f) { f.server.ServeText("/zorbit/data.bin", std::string(5000, 'x')); }, kFailed,
      UpdateView::kCancelButton, kCancel, kOld,
      [](RunFixture& f) {
        EXPECT_EQ(f.install.Read("data.bin"), "old data");
