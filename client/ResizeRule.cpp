@@ -26,7 +26,7 @@ CResizeResult ScaleBrowserRect(const CRect& child, const CRect& recordedClient, 
   if (!childExists || oldW == 0 || oldH == 0) return result;
 
   CRect r = child;
-  if (rightToLeft) r = CRect{cx - child.right, child.top, cx - child.left, child.bottom};
+  if (rightToLeft) r = CRect{oldW - child.right, child.top, oldW - child.left, child.bottom};
   CRect scaled{Scale(r.left, cx, oldW), Scale(r.top, cy, oldH), Scale(r.right, cx, oldW),
                Scale(r.bottom, cy, oldH)};
   if (rightToLeft) scaled = CRect{cx - scaled.right, scaled.top, cx - scaled.left, scaled.bottom};

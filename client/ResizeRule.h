@@ -23,9 +23,10 @@ struct CResizeResult {
 // multiplied first and then divided in 32-bit arithmetic, truncated toward
 // zero. A minimised window changes nothing; a recorded client of zero width
 // or height is not scaled from (it would divide by zero) but the new size is
-// recorded. `child` is in left-to-right client coordinates; with
-// `rightToLeft` the edges are measured from the right edge of the new client
-// area, as a mirrored window measures them, and given back left-to-right.
+// recorded. `child` is in left-to-right client coordinates. With
+// `rightToLeft` the window is mirrored: the edges are measured from the right
+// edge (the one the browser kept its place to), scaled, and given back
+// left-to-right in the new client area.
 CResizeResult ScaleBrowserRect(const CRect& child, const CRect& recordedClient, int sizeType,
                                std::int32_t cx, std::int32_t cy, bool rightToLeft, bool childExists);
 

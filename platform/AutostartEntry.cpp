@@ -90,6 +90,8 @@ bool CAutostartEntry::Write(const std::string& programPath) const {
 
 bool CAutostartEntry::Remove() const {
   std::error_code error;
+  // Only an entry is ours to remove, never a directory in its place.
+  if (fs::is_directory(fs::symlink_status(m_path, error))) return false;
   return fs::remove(m_path, error) && !error;
 }
 
