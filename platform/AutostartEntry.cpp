@@ -67,7 +67,7 @@ bool CAutostartEntry::Write(const std::string& programPath) const {
   if (programPath.find_first_of("\r\n") != std::string::npos) return false;
   std::error_code error;
   fs::create_directories(m_directory, error);
-  if (error) return false;
+  if (error || fs::is_directory(fs::symlink_status(m_path, error))) return false;
   const std::string content = "[Desktop Entry]\nType=Application\nName=" + m_displayName +
                               "\nExec=" + DesktopExecValue(programPath) +
                               "\nX-GNOME-Autostart-enabled=true\n";
