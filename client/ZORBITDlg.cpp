@@ -269,6 +269,7 @@ void CZORBITDlg::BringToFront() {
   raise();
   activateWindow();
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+    modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
     modal->show();
     modal->raise();
     modal->activateWindow();

@@ -1,6 +1,7 @@
 #include "SkinFrame.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,21 +132,36 @@ class CCaptionBar : public QWidget {
   }
 
  protected:
+  // The move starts once the mouse has travelled with the button down, so a
+  // click (and a double-click) stays with us and the window manager does not
+  // take the pointer for it.
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return;
-    QWindow* handle = window()->windowHandle();
-    if (window()->isMaximized()) return;
-    if (handle && handle->startSystemMove()) return;
-    m_drag = {event->globalPosition().toPoint(), window()->geometry(), true};
+    if (event->button() != Qt::LeftButton || window()->isMaximized()) return;
+    m_drag = {event->globalPosition().toPoint(), window()->geometry(), false};
+    m_pressed = true;
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (m_drag.active)
-      window()->move(m_drag.startGeometry.topLeft() + event->globalPosition().toPoint() - m_drag.pressGlobal);
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) return;
+    const QPoint global = event->globalPosition().toPoint();
+    if (!m_drag.active) {
+      if ((global - m_drag.pressGlobal).manhattanLength() < QApplication::startDragDistance()) return;
+      QWindow* handle = window()->windowHandle();
+      if (handle && handle->startSystemMove()) {
+        m_pressed = false;
+        return;
+      }
+      m_drag.active = true;
+    }
+    window()->move(m_drag.startGeometry.topLeft() + global - m_drag.pressGlobal);
   }
-  void mouseReleaseEvent(QMouseEvent*) override { m_drag.active = false; }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    m_drag.active = false;
+    m_pressed = false;
+  }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
     m_drag.active = false;
+    m_pressed = false;
     CSkinFrame::SendCommand(window(),
                             window()->isMaximized() ? CSkinCommandEvent::SC_RESTORE : CSkinCommandEvent::SC_MAXIMIZE,
                             true);
@@ -153,6 +169,7 @@ class CCaptionBar : public QWidget {
 
  private:
   ManualDrag m_drag;
+  bool m_pressed = false;
 };
 }  // namespace
 

@@ -60,7 +60,17 @@ class _Server:
                 pass
 
         http.server.ThreadingHTTPServer.allow_reuse_address = True
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        # The port is fixed by the build's settings; another test run on this
+        # machine may hold it for a while.
+        deadline = time.monotonic() + 300
+        while True:
+            try:
+                self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.5)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
@@ -77,7 +87,8 @@ class Desktop:
         self.update = _Server(UPDATE_PORT)
         self.update.routes["/zorbit/update.ini"] = (200, ("[zorbit]\r\nVERSION=%s\r\n" % VERSION).encode())
         self.portal = _Server(PORTAL_PORT)
-        self.portal.routes["/portal.html"] = (200, portal_page)
+        if portal_page is not None:
+            self.portal.routes["/portal.html"] = (200, portal_page)
         self.portal.routes["/company.html"] = (200, b"company")
         self.program_dir = self._install(skin)
         self.env = self._environment()
@@ -167,7 +178,9 @@ class Desktop:
                 size, _, rest = geometry.partition("+")
                 w, h = (int(v) for v in size.split("x"))
                 if w >= 8 and h >= 8:
-                    icons.append(self.absolute_geometry(line.split()[0]))
+                    geometry = self.absolute_geometry(line.split()[0])
+                    if geometry not in icons:
+                        icons.append(geometry)
         return icons
 
     def absolute_geometry(self, window):
@@ -200,7 +213,7 @@ class Desktop:
         path = os.path.join(self.root, "pixel.png")
         self.screenshot(path)
         out = self.x("/usr/bin/convert-im6.q16", path, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-")
-        return "#" + out.split("#")[1][:6].lower()
+        return "#" + out.strip().splitlines()[-1].split("#")[1][:6].lower()
 
     def popup_menus(self):
         """Override-redirect windows that are mapped: the open pop-up menus."""
