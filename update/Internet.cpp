@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 
@@ -94,6 +96,7 @@ class CUrlRequest {
   template <typename Enough>
   bool Perform(Enough enough);
   size_t WriteBody(const char* data, size_t size);
+  bool FlushChunk();
 
   CInternetHandle& m_internet;
   CURLM* m_multi = nullptr;
@@ -106,6 +109,8 @@ class CUrlRequest {
   int m_fd = -1;
   ProgressSink* m_progress = nullptr;
   int m_reads = 0;
+  std::array<char, kTransferChunk> m_chunk{};
+  size_t m_chunkFill = 0;
 };
 
 void CUrlRequestDeleter::operator()(CUrlRequest* request) const noexcept { delete request; }
@@ -124,19 +129,30 @@ size_t CUrlRequest::WriteBody(const char* data, size_t size) {
     m_bodyStarted = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  // Every read is at most one chunk, whatever curl hands over at once.
-  for (size_t offset = 0; offset < size; offset += kTransferChunk) {
-    const size_t chunk = std::min(kTransferChunk, size - offset);
-    if (m_progress) m_progress->SetPosition(++m_reads);
-    size_t written = 0;
-    while (written < chunk) {
-      const ssize_t n = write(m_fd, data + offset + written, chunk - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return 0;  // a short write fails the transfer
-      written += static_cast<size_t>(n);
-    }
+  // Like a blocking read into the 2048-byte chunk: a read returns a full
+  // chunk unless the body ends first, however the network splits it.
+  for (size_t offset = 0; offset < size;) {
+    const size_t take = std::min(kTransferChunk - m_chunkFill, size - offset);
+    std::memcpy(m_chunk.data() + m_chunkFill, data + offset, take);
+    m_chunkFill += take;
+    offset += take;
+    if (m_chunkFill == kTransferChunk && !FlushChunk()) return 0;  // a short write fails the transfer
   }
   return size;
+}
+
+bool CUrlRequest::FlushChunk() {
+  if (m_chunkFill == 0) return true;
+  if (m_progress) m_progress->SetPosition(++m_reads);
+  size_t written = 0;
+  while (written < m_chunkFill) {
+    const ssize_t n = write(m_fd, m_chunk.data() + written, m_chunkFill - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  m_chunkFill = 0;
+  return true;
 }
 
 template <typename Enough>
@@ -202,7 +218,7 @@ bool CUrlRequest::Download(int fd, ProgressSink* progress) {
   m_fd = fd;
   m_progress = progress;
   if (m_bodyStarted && !m_done) curl_easy_pause(m_easy, CURLPAUSE_CONT);
-  return Perform([] { return false; });
+  return Perform([] { return false; }) && FlushChunk();
 }
 
 RequestHandle OpenUrl(CInternetHandle& internet, std::string& url) {

@@ -1,0 +1,12 @@
+#include "EngineVersion.h"
+
+#ifdef ZORBIT_HAVE_WEBENGINE
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#endif
+
+std::optional<std::string> ReadEngineVersion() {
+#ifdef ZORBIT_HAVE_WEBENGINE
+  if (const char* version = qWebEngineChromiumVersion(); version && *version) return std::string(version);
+#endif
+  return std::nullopt;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The version text of the embedded browser engine; nothing in a build
+// without the engine.
+std::optional<std::string> ReadEngineVersion();

@@ -1,0 +1,78 @@
+#include "LoginServiceT.h"
+
+#include <new>
+
+#include "BuildSettings.h"
+#include "SoapRequest.h"
+#include "SoapResponseReader.h"
+#include "SoapSocketClient.h"
+
+namespace LoginService {
+namespace {
+
+constexpr char kServicePath[] = "/LoginService.asmx";
+constexpr char kOperation[] = "AddClientInstall";
+constexpr char kResultElement[] = "AddClientInstallResult";
+
+}  // namespace
+
+ServiceEndpoint ServiceEndpoint::BuiltIn() {
+  return {zorbit::settings::kStatsHost, zorbit::settings::kStatsPort, zorbit::settings::kStatsNamespace,
+          std::chrono::milliseconds{10000}};
+}
+
+CLoginServiceT::CLoginServiceT() : CLoginServiceT(ServiceEndpoint::BuiltIn()) {}
+
+CLoginServiceT::CLoginServiceT(ServiceEndpoint endpoint) : m_endpoint(std::move(endpoint)) {}
+
+HRESULT CLoginServiceT::Fail(SoapClientError error) {
+  m_clientError = error;
+  return E_FAIL;
+}
+
+HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString& computerName,
+                                         const SoapString& IEedition, const SoapString& SysetmInfo,
+                                         SoapString* AddClientInstallResult) {
+  if (!AddClientInstallResult) return E_POINTER;
+  m_request.clear();
+  m_clientError = SoapClientError::None;
+  m_fault = {};
+
+  try {
+    const auto body = WriteRequestBody(m_endpoint.namespaceUri, kOperation,
+                                       {{"IP", IP},
+                                        {"computerName", computerName},
+                                        {"IEedition", IEedition},
+                                        {"SysetmInfo", SysetmInfo}});
+    const auto request =
+        body ? WriteHttpRequest(kServicePath, m_endpoint.host, m_endpoint.namespaceUri + kOperation, *body)
+             : std::nullopt;
+    if (!request) return Fail(SoapClientError::GenerateRequest);
+    m_request = *request;
+
+    SoapHttpResponse response;
+    const SoapSocketClient socket(m_endpoint.host, m_endpoint.port, m_endpoint.timeout);
+    if (const SoapClientError error = socket.SendRequest(m_request, response); error != SoapClientError::None)
+      return Fail(error);
+
+    SoapResponseReader reader(kResultElement);
+    if (response.status == 500) {
+      if (reader.ReadFault(response.body)) m_fault = reader.Fault();
+      return Fail(SoapClientError::Fault);
+    }
+    if (response.status != 200) return Fail(SoapClientError::HttpStatus);
+    if (response.body.empty()) return Fail(SoapClientError::EmptyResponse);
+    if (!reader.ReadResponse(response.body)) return Fail(SoapClientError::ParseResponse);
+
+    *AddClientInstallResult = reader.Result();
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    m_clientError = SoapClientError::GenerateRequest;
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    // The transport could not even be set up (out of descriptors, say).
+    return Fail(SoapClientError::Connect);
+  }
+}
+
+}  // namespace LoginService

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace LoginService {
+
+// A value at the SOAP boundary: a UTF-16 string, possibly empty, or no
+// string at all (sent as a nil element).
+using SoapString = std::optional<std::u16string>;
+
+// COM-style status: negative means failure.
+using HRESULT = std::int32_t;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+inline constexpr bool SUCCEEDED(HRESULT status) { return status >= 0; }
+inline constexpr bool FAILED(HRESULT status) { return status < 0; }
+
+// The step at which the last call failed.
+enum class SoapClientError {
+  None,
+  GenerateRequest,  // the request could not be written; nothing was sent
+  Resolve,
+  Connect,
+  Send,
+  Receive,          // no complete response within the time-outs
+  HttpStatus,       // neither 200 nor 500
+  EmptyResponse,    // 200 without a body
+  ParseResponse,    // the 200 body broke the message rules
+  Fault,            // 500
+};
+
+// What a status-500 response said; kept, but nothing acts on it.
+struct SoapFault {
+  std::string code;
+  std::string string;
+  std::string actor;
+  bool hasDetail = false;
+};
+
+}  // namespace LoginService

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "TempDir.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceLock.h"
+
+namespace {
+
+using namespace zorbit::platform;
+using zorbit::test::TempDir;
+
+class InstanceGuardTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_RUNTIME_DIR", runtime.Path().substr(0, runtime.Path().size() - 1).c_str(), 1);
+    // A name of its own per test, so runs beside each other never meet.
+    name = "ZorbitTest" + std::to_string(getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+
+  TempDir runtime;
+  std::string name;
+};
+
+TEST_F(InstanceGuardTest, OnlyTheFirstHolderGetsTheLock) {
+  EXPECT_EQ(InstanceLockPath(name), runtime / (name + ".lock"));
+  EXPECT_TRUE(AcquireInstanceLock(name));
+  EXPECT_FALSE(AcquireInstanceLock(name));
+  EXPECT_TRUE(AcquireInstanceLock(name + "Copy"));  // another executable name runs beside it
+}
+
+TEST_F(InstanceGuardTest, LockOfADeadProcessIsFree) {
+  const pid_t child = fork();
+  if (child == 0) _exit(AcquireInstanceLock(name) ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(AcquireInstanceLock(name));
+}
+
+TEST_F(InstanceGuardTest, SecondCopyAsksTheWindowToComeForward) {
+  int argc = 1;
+  char arg0[] = "test";
+  char* argv[] = {arg0, nullptr};
+  QCoreApplication app(argc, argv);
+  const QString instance = QString::fromStdString(name);
+
+  // Nobody listens yet: the request gives up at its deadline.
+  EXPECT_FALSE(RequestInstanceActivation(instance, std::chrono::milliseconds(300)));
+
+  CInstanceServer server(instance);
+  ASSERT_TRUE(server.IsListening());
+  int activations = 0;
+  QEventLoop loop;
+  QObject::connect(&server, &CInstanceServer::activationRequested, [&] { ++activations; });
+  auto answer = std::async(std::launch::async, [&] {
+    const bool result = RequestInstanceActivation(instance, std::chrono::milliseconds(3000));
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    return result;
+  });
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_TRUE(answer.get());
+  EXPECT_EQ(activations, 1);
+}
+
+TEST_F(InstanceGuardTest, SocketLeftByAKilledCopyIsReplaced) {
+  int argc = 1;
+  char arg0[] = "test";
+  char* argv[] = {arg0, nullptr};
+  QCoreApplication app(argc, argv);
+  const QString instance = QString::fromStdString(name);
+
+  // What a killed copy leaves: a bound socket file that nobody listens on.
+  const std::string path = (QDir::tempPath() + "/" + InstanceServerName(instance)).toStdString();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+
+  CInstanceServer server(instance);
+  EXPECT_TRUE(server.IsListening());
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "HttpTestServer.h"
+#include "TempDir.h"
+#include "update/Internet.h"
+
+namespace {
+
+using namespace zorbit;
+using test::HttpTestResponse;
+using test::HttpTestServer;
+using test::TempDir;
+
+class RecordingProgress : public ProgressSink {
+ public:
+  void SetRange(int minimum, int maximum) override { ranges.emplace_back(minimum, maximum); }
+  void SetPosition(int position) override { positions.push_back(position); }
+  std::vector<std::pair<int, int>> ranges;
+  std::vector<int> positions;
+};
+
+std::string Body(std::size_t size) {
+  std::string body(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + i % 26);
+  return body;
+}
+
+class InternetTest : public testing::Test {
+ protected:
+  // Download url into dir/"file"; the outcome of OpenUrl and DownloadToFile.
+  struct Outcome {
+    bool opened = false;
+    bool stored = false;
+  };
+  Outcome Fetch(const std::string& path, RecordingProgress* progress = nullptr) {
+    std::string url = server.BaseUrl() + path;
+    RequestHandle request = OpenUrl(*internet, url);
+    if (!request) return {};
+    return {true, DownloadToFile(*request, dir / "file", progress)};
+  }
+
+  HttpTestServer server;
+  TempDir dir;
+  std::unique_ptr<CInternetHandle> internet = InternetOpen(kInternetAgent, {std::chrono::seconds(5), std::chrono::seconds(1)});
+};
+
+struct BodyCase {
+  const char* name;
+  HttpTestResponse response;
+  std::pair<int, int> range;
+  std::vector<int> positions;
+};
+
+class DownloadBodyTest : public InternetTest, public testing::WithParamInterface<BodyCase> {};
+
+TEST_P(DownloadBodyTest, StoresWholeBodyAndCountsReads) {
+  server.Serve("/f", GetParam().response);
+  RecordingProgress progress;
+  const Outcome outcome = Fetch("f", &progress);
+  ASSERT_TRUE(outcome.opened);
+  EXPECT_TRUE(outcome.stored);
+  EXPECT_EQ(dir.Read("file"), GetParam().response.body);
+  ASSERT_EQ(progress.ranges.size(), 1u);
+  EXPECT_EQ(progress.ranges[0], GetParam().range);
+  // Reads are at most 2048 bytes, so the count can only grow with the size.
+  EXPECT_EQ(progress.positions, GetParam().positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadBodyTest,
+    testing::Values(
+        BodyCase{"FiveThousandBytes", {.body = Body(5000)}, {0, 2}, {1, 2, 3}},
+        BodyCase{"ExactChunk", {.body = Body(2048)}, {0, 1}, {1}},
+        BodyCase{"Empty", {.body = ""}, {0, 0}, {}},
+        BodyCase{"NoContentLength", {.body = Body(3000), .sendContentLength = false}, {0, 0}, {1, 2}},
+        BodyCase{"Chunked", {.body = Body(4096), .chunked = true, .chunkSize = 1000}, {0, 0}, {1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InternetTest, LargeBodyStreamsIntactInChunksOfAtMost2048) {
+  const std::string body = Body(3 * 1024 * 1024 + 17);
+  server.Serve("/big", {.body = body, .chunked = true, .chunkSize = 70000});
+  RecordingProgress progress;
+  ASSERT_TRUE(Fetch("big", &progress).stored);
+  EXPECT_EQ(dir.Read("file"), body);
+  EXPECT_GE(progress.positions.size(), body.size() / 2048 + 1);
+  for (std::size_t i = 0; i < progress.positions.size(); ++i) ASSERT_EQ(progress.positions[i], int(i) + 1);
+}
+
+TEST_F(InternetTest, ErrorStatusFailsWithoutTouchingTheFile) {
+  dir.Write("file", "old content");
+  for (int status : {404, 500, 403}) {
+    server.Serve("/missing", {.status = status, .body = "<html>error page</html>"});
+    const Outcome outcome = Fetch("missing");
+    EXPECT_TRUE(outcome.opened) << status;
+    EXPECT_FALSE(outcome.stored) << status;
+    EXPECT_EQ(dir.Read("file"), "old content") << status;
+  }
+}
+
+TEST_F(InternetTest, BrokenTransfersFail) {
+  server.Serve("/dropped", {.body = Body(10000), .dropAfter = 3000});
+  EXPECT_FALSE(Fetch("dropped").stored);
+  server.Serve("/stalled", {.body = Body(10000), .stallAfter = 3000});
+  EXPECT_FALSE(Fetch("stalled").stored);  // the 1 s stall limit of this handle
+}
+
+TEST_F(InternetTest, UnreachableServerOpensNothing) {
+  const unsigned short port = server.Port();
+  server.Stop();
+  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/update.ini";
+  EXPECT_FALSE(OpenUrl(*internet, url));
+}
+
+TEST_F(InternetTest, SendsAgentAndBypassesCaches) {
+  server.ServeText("/update.ini", "x");
+  ASSERT_TRUE(Fetch("update.ini").stored);
+  ASSERT_EQ(server.RequestHeads().size(), 1u);
+  const std::string head = server.RequestHeads()[0] + "\r\n";
+  EXPECT_NE(head.find("User-Agent: AutoUpdateAgent\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("Cache-Control: no-cache\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("Pragma: no-cache\r\n"), std::string::npos) << head;
+}
+
+TEST_F(InternetTest, OpenReplacesUrlByCanonicalForm) {
+  server.ServeText("/zorbit/Skin/a%20b.smf", "skin");
+  std::string url = server.BaseUrl() + "zorbit/x/../Skin/./a b.smf";
+  RequestHandle request = OpenUrl(*internet, url);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(url, server.BaseUrl() + "zorbit/Skin/a%20b.smf");
+  EXPECT_TRUE(DownloadToFile(*request, dir / "file"));
+  EXPECT_EQ(dir.Read("file"), "skin");
+}
+
+TEST_F(InternetTest, CreatesOneMissingParentLevelOnly) {
+  server.ServeText("/f", "data");
+  std::string url = server.BaseUrl() + "f";
+  RequestHandle request = OpenUrl(*internet, url);
+  ASSERT_TRUE(request);
+  EXPECT_TRUE(DownloadToFile(*request, dir / "Skin/kvrWin.smf.upg"));
+  EXPECT_EQ(dir.Read("Skin/kvrWin.smf.upg"), "data");
+
+  url = server.BaseUrl() + "f";
+  request = OpenUrl(*internet, url);
+  ASSERT_TRUE(request);
+  EXPECT_FALSE(DownloadToFile(*request, dir / "a/b/c.upg"));
+  EXPECT_FALSE(dir.Exists("a"));
+}
+
+TEST_F(InternetTest, AbortFromAnotherThreadCutsAStalledDownloadShort) {
+  auto patient = InternetOpen(kInternetAgent, {std::chrono::seconds(60), std::chrono::seconds(60)});
+  server.Serve("/stalled", {.body = Body(10000), .stallAfter = 100});
+  std::string url = server.BaseUrl() + "stalled";
+  RequestHandle request = OpenUrl(*patient, url);
+  ASSERT_TRUE(request);
+  std::thread aborter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    patient->Abort();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(DownloadToFile(*request, dir / "file"));
+  aborter.join();
+  // Without the abort this would wait for the 60 s stall limit.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  std::string again = server.BaseUrl() + "stalled";
+  EXPECT_FALSE(OpenUrl(*patient, again));
+}
+
+struct CanonicalCase {
+  const char* in;
+  const char* out;  // nullptr: refused
+};
+
+class CanonicalUrlTest : public testing::TestWithParam<CanonicalCase> {};
+
+TEST_P(CanonicalUrlTest, EscapesAndRemovesDotSegments) {
+  const auto canonical = CanonicalizeUrl(GetParam().in);
+  if (GetParam().out) {
+    ASSERT_TRUE(canonical) << GetParam().in;
+    EXPECT_EQ(*canonical, GetParam().out);
+  } else {
+    EXPECT_FALSE(canonical) << GetParam().in;
+  }
+}
+
+const std::string kLongUrl = "http://h/" + std::string(1014, 'a');  // 1023 bytes
+const std::string kTooLongUrl = kLongUrl + "b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CanonicalUrlTest,
+    testing::Values(CanonicalCase{"http://h/zorbit/update.ini", "http://h/zorbit/update.ini"},
+                    CanonicalCase{"http://h/a b/c", "http://h/a%20b/c"},
+                    CanonicalCase{"http://h/a/./b/../c", "http://h/a/c"},
+                    CanonicalCase{"http://h/x?q=a b/../c#f g", "http://h/x?q=a b/../c#f g"},
+                    CanonicalCase{"http://h/中", "http://h/%E4%B8%AD"},
+                    CanonicalCase{"http://h/a\"<>", "http://h/a%22%3C%3E"},
+                    CanonicalCase{kLongUrl.c_str(), kLongUrl.c_str()},
+                    CanonicalCase{kTooLongUrl.c_str(), nullptr},
+                    CanonicalCase{"not a url", nullptr}));
+
+}  // namespace

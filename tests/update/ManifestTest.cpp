@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "update/Manifest.h"
+#include "update/ProfileReader.h"
+
+namespace {
+
+using zorbit::ReadManifestFileList;
+using zorbit::ReadManifestVersion;
+using zorbit::test::TempDir;
+
+struct VersionCase {
+  const char* name;
+  const char* content;  // nullptr: no file at all
+  std::string version;
+};
+
+class ManifestVersionTest : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(ManifestVersionTest, ReadsVersionOfProductSection) {
+  TempDir dir;
+  if (GetParam().content) dir.Write("m.ini", GetParam().content);
+  EXPECT_EQ(ReadManifestVersion(dir / "m.ini"), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManifestVersionTest,
+    testing::Values(
+        VersionCase{"Plain", "[zorbit]\nVERSION=1.2\n", "1.2"},
+        VersionCase{"MissingFile", nullptr, "1.0"},
+        VersionCase{"MissingSection", "[other]\nVERSION=3.0\n", "1.0"},
+        VersionCase{"MissingKey", "[zorbit]\nFILE1=a\n", "1.0"},
+        VersionCase{"EmptyValueStaysEmpty", "[zorbit]\nVERSION=\n", ""},
+        VersionCase{"NamesIgnoreCase", "[ZORBIT]\nversion=2.5\n", "2.5"},
+        VersionCase{"BlanksTrimmed", "  [ zorbit ]  \r\n  VERSION  =  1.3  \r\n", "1.3"},
+        VersionCase{"QuotesRemoved", "[zorbit]\nVERSION=\"1.4\"\n", "1.4"},
+        VersionCase{"FirstKeyWins", "[zorbit]\nVERSION=1.5\nVERSION=9\n", "1.5"},
+        VersionCase{"FirstSectionWins", "[zorbit]\nFILE1=a\n[zorbit]\nVERSION=9\n", "1.0"},
+        VersionCase{"CommentIgnored", "[zorbit]\n;VERSION=9\nVERSION=1.6\n", "1.6"},
+        VersionCase{"OtherSectionNotRead", "[a]\nVERSION=7\n[zorbit]\n[b]\nVERSION=8\n", "1.0"},
+        VersionCase{"BinaryGarbage", "\x01\xff\xfe[\x00zorbit\n=\n\x7f", "1.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ManifestVersionTest, CutsValueToBufferLessOneByte) {
+  TempDir dir;
+  dir.Write("m.ini", "[zorbit]\nVERSION=" + std::string(300, '7') + "\n");
+  EXPECT_EQ(ReadManifestVersion(dir / "m.ini"), std::string(127, '7'));
+}
+
+struct ListCase {
+  const char* name;
+  const char* content;
+  std::vector<std::string> files;
+};
+
+class ManifestFileListTest : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ManifestFileListTest, ReadsUntilFirstGap) {
+  TempDir dir;
+  dir.Write("m.ini", GetParam().content);
+  EXPECT_EQ(ReadManifestFileList(dir / "m.ini"), GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManifestFileListTest,
+    testing::Values(
+        ListCase{"Ordered", "[zorbit]\nFILE2=b\nFILE1=a\nFILE3=Skin\\kvrWin.smf\n", {"a", "b", "Skin\\kvrWin.smf"}},
+        ListCase{"Empty", "[zorbit]\nVERSION=1.2\n", {}},
+        ListCase{"GapEndsList", "[zorbit]\nFILE1=a\nFILE2=b\nFILE4=d\n", {"a", "b"}},
+        ListCase{"EmptyValueEndsList", "[zorbit]\nFILE1=a\nFILE2=\nFILE3=c\n", {"a"}},
+        ListCase{"NoSection", "FILE1=a\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ManifestFileListTest, CutsValuesTo259Bytes) {
+  TempDir dir;
+  dir.Write("m.ini", "[zorbit]\nFILE1=" + std::string(400, 'x') + "\n");
+  EXPECT_EQ(ReadManifestFileList(dir / "m.ini"), std::vector<std::string>{std::string(259, 'x')});
+}
+
+}  // namespace
