@@ -1,19 +1,277 @@
 #include "ZORBITDlg.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include "BuildSettings.h"
+#include "CommandIds.h"
+#include "QVXAboutDlg.h"
+#include "WebBrowser2.h"
 #include "platform/InstanceChannel.h"
+#include "platform/ProcessStart.h"
+#include "skin/SkinCommandEvent.h"
+#include "update/ProgramDirectory.h"
+
+using namespace zorbit::client;
+
+namespace {
+constexpr char kProductDisplayName[] = "筑标讯";
+constexpr char kWindowText[] = "筑标讯 ";
+constexpr char kUpdaterProgram[] = "ZORBITUpdate";
+constexpr int kInitialTimerPeriodMs = 1000;
+
+// The window's layout in dialog units of its 9-point font, whose base units
+// are 7 by 15 pixels.
+constexpr int DluX(int dlu) { return dlu * 7 / 4; }
+constexpr int DluY(int dlu) { return dlu * 15 / 8; }
+constexpr int kTemplateWidth = 493, kTemplateHeight = 397;
+constexpr int kBrowserX = 5, kBrowserY = 5, kBrowserWidth = 483, kBrowserHeight = 387;
+
+QAction* AddCommand(QMenu& menu, const char* text, int id) {
+  QAction* action = menu.addAction(QString::fromUtf8(text));
+  action->setData(id);
+  return action;
+}
+}  // namespace
 
 CZORBITDlg::CZORBITDlg(const QString& instanceName, QWidget* parent)
-    : QDialog(parent), m_instanceServer(new zorbit::platform::CInstanceServer(instanceName, this)) {
-  setWindowTitle(QString::fromUtf8("筑标讯 "));
-  resize(1000, 700);
-  connect(m_instanceServer, &zorbit::platform::CInstanceServer::activationRequested, this,
-          &CZORBITDlg::BringToFront);
+    : QDialog(parent, Qt::Window),
+      m_hIcon(QStringLiteral(":/client/zorbit-48.png")),
+      m_autostartEntry(kProductDisplayName),
+      m_autostart(m_autostartEntry, zorbit::GetExecutablePath()) {
+  OnCreate(instanceName);
+  m_bCreated = OnInitDialog();
 }
 
-CZORBITDlg::~CZORBITDlg() = default;
+// The browser goes before the customisation it calls into.
+CZORBITDlg::~CZORBITDlg() {
+  if (m_nid) m_nid->hide();
+  m_uiController.SetWebBrowser(nullptr);
+  delete m_browser;
+}
 
+void CZORBITDlg::OnCreate(const QString& instanceName) {
+  // No caption bar of our own: the skinned frame draws one.
+  setWindowFlag(Qt::FramelessWindowHint, true);
+  setWindowTitle(QString::fromUtf8(kWindowText));
+  // The hand-shake a second copy finds us by, until the window is destroyed.
+  m_instanceServer = new zorbit::platform::CInstanceServer(instanceName, this);
+  connect(m_instanceServer, &zorbit::platform::CInstanceServer::activationRequested, this,
+          &CZORBITDlg::BringToFront);
+
+  resize(DluX(kTemplateWidth), DluY(kTemplateHeight));
+  m_client = new QWidget(this);
+  m_client->setGeometry(0, 0, width(), height());
+  m_client->installEventFilter(this);
+  m_browser = new CWebBrowser2(m_client);
+  m_browser->setGeometry(DluX(kBrowserX), DluY(kBrowserY), DluX(kBrowserWidth), DluY(kBrowserHeight));
+}
+
+bool CZORBITDlg::OnInitDialog() {
+  m_rcClient = CRect{0, 0, m_client->width(), m_client->height()};
+  setWindowIcon(m_hIcon);
+
+  m_nid = new QSystemTrayIcon(QIcon(QStringLiteral(":/client/zorbit-16.png")), this);
+  m_nid->setToolTip(QString::fromUtf8(kProductDisplayName));
+  connect(m_nid, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    // The tray acts on the left button's press and on the right button's
+    // context request; double-clicks do nothing.
+    switch (reason) {
+      case QSystemTrayIcon::Trigger: OnTrayNotify(kTrayIconId, WM_LBUTTONDOWN); break;
+      case QSystemTrayIcon::Context: OnTrayNotify(kTrayIconId, WM_RBUTTONUP); break;
+      case QSystemTrayIcon::DoubleClick: OnTrayNotify(kTrayIconId, WM_LBUTTONDBLCLK); break;
+      default: break;
+    }
+  });
+  m_nid->show();
+
+  if (!m_browser || !m_browser->page()) return false;
+  if (IWebBrowser2* browser = m_browser->GetControlUnknown()) {
+    m_uiController.m_bShow3DBorder = 0;
+    m_uiController.m_bShowScrollBars = 0;
+    m_uiController.SetWebBrowser(browser);
+  }
+  m_browser->PutProperty(DISPID_SILENT, true);
+  m_browser->PutProperty(DISPID_LEFT, 0);
+  m_browser->PutProperty(DISPID_TOP, 0);
+  m_browser->PutProperty(DISPID_WIDTH, 0);
+  m_browser->PutProperty(DISPID_HEIGHT, 0);
+  m_browser->Navigate(QString::fromUtf8(zorbit::settings::kPortalUrl));
+  m_timerId = startTimer(kInitialTimerPeriodMs);
+  m_autostart.m_bAutoStart = false;
+  return true;
+}
+
+// First tick: the browser gets the client size it waited for while the
+// portal started loading.
+void CZORBITDlg::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != m_timerId) return QDialog::timerEvent(event);
+  killTimer(m_timerId);
+  m_timerId = 0;
+  m_browser->PutProperty(DISPID_WIDTH, m_rcClient.right - m_rcClient.left);
+  m_browser->PutProperty(DISPID_HEIGHT, m_rcClient.bottom - m_rcClient.top);
+}
+
+void CZORBITDlg::OnSize(int sizeType, int cx, int cy) {
+  const QRect g = m_browser ? m_browser->geometry() : QRect();
+  const CRect child{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  const CResizeResult result = ScaleBrowserRect(child, m_rcClient, sizeType, cx, cy,
+                                                layoutDirection() == Qt::RightToLeft, m_browser != nullptr);
+  if (result.moveChild) {
+    const CRect& r = result.childRect;
+    m_browser->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  m_rcClient = result.recordedClient;
+}
+
+void CZORBITDlg::PlaceClientArea() {
+  if (m_client) m_client->setGeometry(contentsRect());
+}
+
+bool CZORBITDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_client && event->type() == QEvent::Resize) {
+    const QSize size = static_cast<QResizeEvent*>(event)->size();
+    OnSize(isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, size.width(), size.height());
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool CZORBITDlg::event(QEvent* event) {
+  if (event->type() == CSkinCommandEvent::EventType()) {
+    auto* command = static_cast<CSkinCommandEvent*>(event);
+    if (command->IsSystemCommand()) {
+      command->setAccepted(OnSysCommand(command->Command()));
+    } else {
+      OnCommand(command->Command());
+      command->accept();
+    }
+    return true;
+  }
+  if (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange) PlaceClientArea();
+  return QDialog::event(event);
+}
+
+// A close request from the desktop (Alt+F4, a task bar's close) is the
+// close command: into the tray, not the end.
+void CZORBITDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  OnSysCommand(CSkinCommandEvent::SC_CLOSE);
+}
+
+bool CZORBITDlg::OnSysCommand(int command) {
+  if (command != CSkinCommandEvent::SC_CLOSE) return false;
+  hide();
+  return true;
+}
+
+int CZORBITDlg::OnTrayNotify(int iconId, int mouseMessage) {
+  if (iconId != kTrayIconId) return 1;
+  if (mouseMessage == WM_LBUTTONDOWN) {
+    Restore();
+    show();
+    raise();
+    activateWindow();
+  } else if (mouseMessage == WM_RBUTTONUP) {
+    // Out of the tray's own mouse handling, so the menu gets the release.
+    QMetaObject::invokeMethod(this, &CZORBITDlg::OnTrayMenu, Qt::QueuedConnection);
+  }
+  return 0;
+}
+
+void CZORBITDlg::OnTrayMenu() {
+  QMenu menu(this);
+  AddCommand(menu, "打开", ID_TRAY_OPEN);
+  menu.addSeparator();
+  AddCommand(menu, "退出", ID_TRAY_EXIT);
+  activateWindow();
+  TrackPopupMenu(menu);
+}
+
+void CZORBITDlg::OnMainMenu() {
+  QMenu menu(this);
+  AddCommand(menu, "筑标讯", ID_MENU_COMPANY);
+  AddCommand(menu, "关于我们", ID_APP_ABOUT);
+  menu.addSeparator();
+  AddCommand(menu, "更新筑标讯", ID_MENU_UPDATE);
+  QAction* autostart = AddCommand(menu, "设为开机启动", ID_MENU_AUTOSTART);
+  autostart->setCheckable(true);
+  autostart->setChecked(m_autostart.OnMenuOpening());
+  TrackPopupMenu(menu);
+}
+
+// Shows the menu at the mouse cursor; the chosen command arrives afterwards,
+// as a posted command would.
+void CZORBITDlg::TrackPopupMenu(QMenu& menu) {
+  if (QAction* chosen = menu.exec(QCursor::pos()); chosen && chosen->data().isValid())
+    PostCommand(chosen->data().toInt());
+}
+
+void CZORBITDlg::PostCommand(int id) {
+  QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CZORBITDlg::OnCommand(int id) {
+  switch (id) {
+    case ID_MAIN_MENU: OnMainMenu(); break;
+    case ID_MENU_COMPANY: QDesktopServices::openUrl(QUrl(QString::fromUtf8(zorbit::settings::kCompanyUrl))); break;
+    case ID_APP_ABOUT: OnAbout(); break;
+    case ID_MENU_UPDATE: OnStartUpdater(); break;
+    case ID_TRAY_EXIT: OnExit(); break;
+    case ID_TRAY_OPEN: OnOpen(); break;
+    case ID_MENU_AUTOSTART: m_autostart.Toggle(); break;
+    default: break;
+  }
+}
+
+void CZORBITDlg::OnAbout() {
+  CQVXAboutDlg about;
+  about.exec();
+}
+
+// The client keeps running; the updater offers to end it itself.
+void CZORBITDlg::OnStartUpdater() {
+  zorbit::platform::StartProgramDetached(zorbit::GetProgramDirectory() + kUpdaterProgram);
+}
+
+void CZORBITDlg::OnOpen() {
+  activateWindow();
+  Restore();
+  show();
+  raise();
+}
+
+// Destroying the main window ends the program.
+void CZORBITDlg::OnExit() {
+  if (m_nid) m_nid->hide();
+  hide();
+  deleteLater();
+}
+
+void CZORBITDlg::Restore() {
+  if (isMinimized()) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  } else if (isMaximized()) {
+    showNormal();
+  }
+}
+
+// A second copy asked: the window comes forward, then the dialog it has open.
 void CZORBITDlg::BringToFront() {
-  showNormal();
+  Restore();
+  show();
   raise();
   activateWindow();
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+    modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+    modal->show();
+    modal->raise();
+    modal->activateWindow();
+  }
 }

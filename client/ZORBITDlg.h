@@ -1,21 +1,78 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
+#include <QSystemTrayIcon>
 
+#include "AutostartSwitch.h"
+#include "ResizeRule.h"
+#include "WebUIController.h"
+#include "platform/AutostartEntry.h"
+
+class CWebBrowser2;
+class QMenu;
 namespace zorbit::platform {
 class CInstanceServer;
 }
 
-// The client's main window. Stand-in until the portal window lands: a plain
-// hidden dialog that answers a second copy's hand-shake.
+// The client's one top-level window: the portal in the embedded browser,
+// the tray icon, the tray menu and the main menu. Closing it only hides it
+// into the tray; "退出" destroys it, which ends the program.
 class CZORBITDlg : public QDialog {
   Q_OBJECT
  public:
+  // Creates the window at once, hidden, with the tray icon present and the
+  // portal loading.
   explicit CZORBITDlg(const QString& instanceName, QWidget* parent = nullptr);
   ~CZORBITDlg() override;
-  bool IsCreated() const { return true; }
+
+  // False when the window or its browser could not be created.
+  bool IsCreated() const { return m_bCreated; }
+
+  // Window and system commands, as the menus and the frame send them. A
+  // system command returns whether it was handled here.
+  void OnCommand(int id);
+  bool OnSysCommand(int command);
+  // The tray icon's callback: 1 for another icon, else 0.
+  int OnTrayNotify(int iconId, int mouseMessage);
+
+  // Enter never closes or hides the window.
+  void accept() override {}
+
+  CWebBrowser2* Browser() const { return m_browser; }
+  zorbit::client::CRect RecordedClientRect() const { return m_rcClient; }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
+  void OnCreate(const QString& instanceName);
+  bool OnInitDialog();
+  void OnSize(int sizeType, int cx, int cy);
+  void OnTrayMenu();
+  void OnMainMenu();
+  void OnAbout();
+  void OnStartUpdater();
+  void OnOpen();
+  void OnExit();
   void BringToFront();
-  zorbit::platform::CInstanceServer* m_instanceServer;
+  void Restore();
+  void PlaceClientArea();
+  void TrackPopupMenu(QMenu& menu);
+  void PostCommand(int id);
+
+  QWidget* m_client = nullptr;
+  CWebBrowser2* m_browser = nullptr;
+  CWebUIController m_uiController;
+  QSystemTrayIcon* m_nid = nullptr;
+  zorbit::client::CRect m_rcClient;
+  QIcon m_hIcon;
+  zorbit::platform::CAutostartEntry m_autostartEntry;
+  CAutostartSwitch m_autostart;
+  zorbit::platform::CInstanceServer* m_instanceServer = nullptr;
+  int m_timerId = 0;
+  bool m_bCreated = false;
 };

@@ -1,0 +1,21 @@
+#include "AutostartSwitch.h"
+
+#include "platform/AutostartEntry.h"
+
+CAutostartSwitch::CAutostartSwitch(const zorbit::platform::CAutostartEntry& entry,
+                                   std::string programPath)
+    : m_entry(entry), m_programPath(std::move(programPath)) {}
+
+bool CAutostartSwitch::OnMenuOpening() {
+  if (!m_entry.Read()) return false;
+  m_bAutoStart = true;
+  return true;
+}
+
+void CAutostartSwitch::Toggle() {
+  if (m_bAutoStart) {
+    if (m_entry.Remove()) m_bAutoStart = false;
+  } else {
+    if (m_entry.Write(m_programPath)) m_bAutoStart = true;
+  }
+}

@@ -1,0 +1,73 @@
+#include "PortalPage.h"
+
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+#include "WebUIController.h"
+
+using namespace zorbit::client;
+
+namespace {
+constexpr char kHostFlagsScript[] = "zorbit-host-flags";
+
+// Runs in every document, the top one and each frame, as it is created:
+// frames drawn with no border of their own. :where() keeps the rule below
+// any border that the page itself gives a frame.
+QString BorderlessFramesSource() {
+  return QStringLiteral(
+      "(function(){var s=document.createElement('style');"
+      "s.textContent=':where(frame,iframe){border-style:none}';"
+      "(document.head||document.documentElement).appendChild(s);})();");
+}
+}  // namespace
+
+CPortalPage::CPortalPage(QObject* parent) : QWebEnginePage(parent) {
+  // Pop-ups that the user did not ask for are dropped; a link meant for a
+  // new window opens in this one, the only window the client has.
+  connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+    if (request.isUserInitiated()) setUrl(request.requestedUrl());
+  });
+}
+
+void CPortalPage::SetUIHandler(CWebUIController* handler) {
+  m_uiHandler = handler;
+  CDocHostUIInfo info;
+  if (handler) handler->GetHostInfo(&info);
+  ApplyHostFlags(info.dwFlags);
+  emit uiHandlerInstalled();
+}
+
+void CPortalPage::ApplyHostFlags(std::uint32_t flags) {
+  settings()->setAttribute(QWebEngineSettings::ShowScrollBars, !(flags & DOCHOSTUIFLAG_SCROLL_NO));
+
+  QWebEngineScriptCollection& collection = scripts();
+  for (const QWebEngineScript& old : collection.find(QString::fromLatin1(kHostFlagsScript)))
+    collection.remove(old);
+  if (flags & DOCHOSTUIFLAG_NO3DBORDER) {
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(kHostFlagsScript));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setRunsOnSubFrames(true);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setSourceCode(BorderlessFramesSource());
+    collection.insert(script);
+    // The document that just completed was created before the script.
+    runJavaScript(BorderlessFramesSource(), QWebEngineScript::ApplicationWorld);
+  }
+}
+
+// Silent: script dialogs are answered as if dismissed, and nothing shows.
+void CPortalPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+  if (!m_bSilent) QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool CPortalPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+  return m_bSilent ? false : QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+}
+
+bool CPortalPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                                   const QString& defaultValue, QString* result) {
+  return m_bSilent ? false : QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+}

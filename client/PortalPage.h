@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+#include "BrowserInterfaces.h"
+
+// Page policy of the embedded browser: the top document's site for the UI
+// handler, and the Silent property (no dialogs of the engine's own).
+class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite {
+  Q_OBJECT
+ public:
+  explicit CPortalPage(QObject* parent = nullptr);
+
+  void SetUIHandler(CWebUIController* handler) override;
+  CWebUIController* UIHandler() const { return m_uiHandler; }
+
+  void SetSilent(bool silent) { m_bSilent = silent; }
+  bool IsSilent() const { return m_bSilent; }
+
+ signals:
+  void uiHandlerInstalled();
+
+ protected:
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                        QString* result) override;
+
+ private:
+  void ApplyHostFlags(std::uint32_t flags);
+
+  CWebUIController* m_uiHandler = nullptr;
+  bool m_bSilent = false;
+};

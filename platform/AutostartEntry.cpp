@@ -1,0 +1,98 @@
+#include "AutostartEntry.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace zorbit::platform {
+
+namespace fs = std::filesystem;
+
+std::string DefaultAutostartDirectory() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    return std::string(config) + "/autostart";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.config/autostart";
+}
+
+CAutostartEntry::CAutostartEntry(std::string displayName, std::string directory)
+    : m_displayName(std::move(displayName)),
+      m_directory(std::move(directory)),
+      m_path(m_directory + "/" + m_displayName + ".desktop") {}
+
+bool CAutostartEntry::Read() const {
+  struct stat status {};
+  if (stat(m_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  std::ifstream in(m_path, std::ios::binary);
+  if (!in) return false;
+  // Read like a value into a fixed buffer: an entry that does not fit does
+  // not read at all.
+  char buffer[kReadBufferSize + 1];
+  in.read(buffer, sizeof buffer);
+  if (in.bad()) return false;
+  return static_cast<std::size_t>(in.gcount()) <= kReadBufferSize;
+}
+
+std::string DesktopExecValue(const std::string& programPath) {
+  bool plain = !programPath.empty();
+  for (const char c : programPath) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '/' || c == '.' || c == '_' || c == '-' || c == '+' ||
+                      static_cast<unsigned char>(c) >= 0x80;
+    plain = plain && safe;
+  }
+  if (plain) return programPath;
+  // Quoting rule of the Exec key, then the string escaping of the file
+  // format on top of it (a backslash doubled once more).
+  std::string quoted = "\"";
+  for (const char c : programPath) {
+    if (c == '"' || c == '`' || c == '$') {
+      quoted += "\\\\";
+      quoted += c;
+    } else if (c == '\\') {
+      quoted += "\\\\\\\\";
+    } else if (c == '%') {
+      quoted += "%%";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+bool CAutostartEntry::Write(const std::string& programPath) const {
+  if (programPath.find_first_of("\r\n") != std::string::npos) return false;
+  std::error_code error;
+  fs::create_directories(m_directory, error);
+  if (error || fs::is_directory(fs::symlink_status(m_path, error))) return false;
+  const std::string content = "[Desktop Entry]\nType=Application\nName=" + m_displayName +
+                              "\nExec=" + DesktopExecValue(programPath) +
+                              "\nX-GNOME-Autostart-enabled=true\n";
+  // Written beside and renamed over, so a reader never sees half an entry.
+  const std::string temporary = m_path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << content;
+    out.close();
+    if (!out) {
+      fs::remove(temporary, error);
+      return false;
+    }
+  }
+  fs::rename(temporary, m_path, error);
+  if (error) fs::remove(temporary, error);
+  return !error;
+}
+
+bool CAutostartEntry::Remove() const {
+  std::error_code error;
+  // Only an entry is ours to remove, never a directory in its place.
+  if (fs::is_directory(fs::symlink_status(m_path, error))) return false;
+  return fs::remove(m_path, error) && !error;
+}
+
+}  // namespace zorbit::platform
