@@ -39,23 +39,27 @@ start_display() {
 
 # start_server [BYTES_PER_SECOND]: serves $WORK/srv; the built-in base URL
 # is http://127.0.0.1:18480/zorbit/. The port is shared with other builds'
-# tests on this machine: wait for it to be free, and make sure the server
-# that answers is ours.
+# tests on this machine: keep trying while someone else holds it, and make
+# sure the server that answers is ours.
 start_server() {
   mkdir -p "$WORK/srv/zorbit"
-  local nonce=$RANDOM$RANDOM
+  local nonce=$RANDOM$RANDOM deadline=$((SECONDS + 300))
   echo "$nonce" >"$WORK/srv/nonce"
-  wait_for 240 bash -c "! curl -s -o /dev/null --max-time 2 http://127.0.0.1:$PORT/" ||
-    fail "port $PORT stays in use by another process"
-  python3 "$(dirname "${BASH_SOURCE[0]}")/serve.py" "$PORT" "$WORK/srv" ${1:-} >/dev/null 2>&1 &
-  SERVER=$!
-  PIDS+=($SERVER)
-  for _ in $(seq 100); do
-    [ "$(curl -s --max-time 2 "http://127.0.0.1:$PORT/nonce")" = "$nonce" ] && return
-    kill -0 "$SERVER" 2>/dev/null || break
-    sleep 0.1
+  while [ $SECONDS -lt $deadline ]; do
+    python3 "$(dirname "${BASH_SOURCE[0]}")/serve.py" "$PORT" "$WORK/srv" ${1:-} >/dev/null 2>&1 &
+    SERVER=$!
+    PIDS+=($SERVER)
+    for _ in $(seq 50); do
+      [ "$(curl -s --max-time 2 "http://127.0.0.1:$PORT/nonce")" = "$nonce" ] && return
+      kill -0 "$SERVER" 2>/dev/null || break
+      sleep 0.1
+    done
+    # Another process holds the port: ours could not bind it.
+    kill -9 "$SERVER" 2>/dev/null
+    wait "$SERVER" 2>/dev/null
+    sleep 1
   done
-  fail "update server did not start on port $PORT"
+  fail "port $PORT stayed in use by another process"
 }
 
 # install DIR VERSION: both programs and an installed manifest.
