@@ -191,7 +191,9 @@ bool CUrlRequest::Start(const std::string& url) {
   curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
+  // curl receives in large pieces; WriteBody still hands them on in reads of
+  // one 2048-byte chunk.
+  curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, 64L * 1024);
   curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connect.count()));
   curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));

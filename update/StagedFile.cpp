@@ -1,5 +1,6 @@
 #include "StagedFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,12 @@ bool InstallStagedFile(const std::string& targetPath, const StagedFileCheck& che
   struct stat target {};
   chmod(staged.c_str(), stat(targetPath.c_str(), &target) == 0 ? (target.st_mode & 07777)
                                                                 : ModeForNewFile(staged));
+  // On disk before it takes the target's name, so that even a power loss
+  // right after the rename finds the whole new content.
+  if (const int fd = open(staged.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
   // One rename replaces the target: at every moment it holds its old or its
   // new content. When it cannot be replaced, both files stay as they are.
   if (std::rename(staged.c_str(), targetPath.c_str()) == 0) std::remove(SignaturePathOf(staged).c_str());

@@ -25,7 +25,7 @@ check "archive holds exactly the installer's files" \
 
 home=$scratch/home
 mkdir -p "$home"
-outside_before=$(find "$HOME/.local" "$HOME/.config" "$HOME/Desktop" -maxdepth 4 2>/dev/null | sort | md5sum)
+outside_before=$({ find "$HOME/.local" "$HOME/.config" "$HOME/Desktop" -maxdepth 4 2>/dev/null || true; } | sort | md5sum)
 run() { env -i HOME="$home" PATH="$PATH" bash "$@" >/dev/null; }
 
 run "$unpacked/install.sh"
@@ -57,7 +57,7 @@ mkdir -p "$scratch/elsewhere" && touch "$scratch/elsewhere/keep"
 env -i HOME="$home" PATH="$PATH" bash "$unpacked/uninstall.sh" "$scratch/elsewhere" >/dev/null 2>&1
 check "foreign folder kept" test -f "$scratch/elsewhere/keep"
 
-outside_after=$(find "$HOME/.local" "$HOME/.config" "$HOME/Desktop" -maxdepth 4 2>/dev/null | sort | md5sum)
+outside_after=$({ find "$HOME/.local" "$HOME/.config" "$HOME/Desktop" -maxdepth 4 2>/dev/null || true; } | sort | md5sum)
 check "nothing outside the scratch home changed" test "$outside_before" = "$outside_after"
 
 echo "$((checks - failures)) passed, $failures failed"
