@@ -30,7 +30,7 @@ bool CZORBITApp::InstallStagedUpdater(std::string stagedPath) {
   // Only an installed updater that is not running is replaced; otherwise the
   // staged file waits for a later start.
   if (!FileExists(updaterPath) || zorbit::platform::FindProcessByExecutable(updaterPath)) return true;
-  zorbit::InstallStagedFile(updaterPath, check);
+  zorbit::ReplaceWithStagedFile(updaterPath);
   return true;
 }
 

@@ -37,8 +37,7 @@ bool CheckStagedFile(const std::string& targetPath, const StagedFileCheck& check
   return passes;
 }
 
-bool InstallStagedFile(const std::string& targetPath, const StagedFileCheck& check) {
-  if (!CheckStagedFile(targetPath, check)) return false;
+void ReplaceWithStagedFile(const std::string& targetPath) {
   const std::string staged = StagedPathOf(targetPath);
   struct stat target {};
   chmod(staged.c_str(), stat(targetPath.c_str(), &target) == 0 ? (target.st_mode & 07777)
@@ -52,6 +51,11 @@ bool InstallStagedFile(const std::string& targetPath, const StagedFileCheck& che
   // One rename replaces the target: at every moment it holds its old or its
   // new content. When it cannot be replaced, both files stay as they are.
   if (std::rename(staged.c_str(), targetPath.c_str()) == 0) std::remove(SignaturePathOf(staged).c_str());
+}
+
+bool InstallStagedFile(const std::string& targetPath, const StagedFileCheck& check) {
+  if (!CheckStagedFile(targetPath, check)) return false;
+  ReplaceWithStagedFile(targetPath);
   return true;
 }
 

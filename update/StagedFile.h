@@ -18,6 +18,10 @@ struct StagedFileCheck {
 // file that fails is deleted with its signature, and the result is false.
 bool CheckStagedFile(const std::string& targetPath, const StagedFileCheck& check);
 
+// Moves an already checked staged file over its target in one atomic
+// rename; when the target cannot be replaced both files stay as they are.
+void ReplaceWithStagedFile(const std::string& targetPath);
+
 // The swap: false when the staged file failed the check (it is deleted then);
 // true otherwise. The target is replaced in one atomic rename, so it always
 // holds either its old or its new content; a target that cannot be replaced
