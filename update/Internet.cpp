@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
 #include <mutex>
 
@@ -96,7 +94,6 @@ class CUrlRequest {
   template <typename Enough>
   bool Perform(Enough enough);
   size_t WriteBody(const char* data, size_t size);
-  bool FlushChunk();
 
   CInternetHandle& m_internet;
   CURLM* m_multi = nullptr;
@@ -108,9 +105,7 @@ class CUrlRequest {
   CURLcode m_result = CURLE_OK;
   int m_fd = -1;
   ProgressSink* m_progress = nullptr;
-  int m_reads = 0;
-  std::array<char, kTransferChunk> m_chunk{};
-  size_t m_chunkFill = 0;
+  std::uint64_t m_received = 0;  // body bytes written so far
 };
 
 void CUrlRequestDeleter::operator()(CUrlRequest* request) const noexcept { delete request; }
@@ -129,30 +124,24 @@ size_t CUrlRequest::WriteBody(const char* data, size_t size) {
     m_bodyStarted = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  // Like a blocking read into the 2048-byte chunk: a read returns a full
-  // chunk unless the body ends first, however the network splits it.
-  for (size_t offset = 0; offset < size;) {
-    const size_t take = std::min(kTransferChunk - m_chunkFill, size - offset);
-    std::memcpy(m_chunk.data() + m_chunkFill, data + offset, take);
-    m_chunkFill += take;
-    offset += take;
-    if (m_chunkFill == kTransferChunk && !FlushChunk()) return 0;  // a short write fails the transfer
+  // The body counts in reads of one 2048-byte chunk, as a blocking read
+  // loop would see it however the network splits the bytes: each read's
+  // position goes out before its first byte is written. The bytes themselves
+  // go to the file straight from curl's buffer, in as few writes as it allows.
+  const std::uint64_t end = m_received + size;
+  if (m_progress) {
+    for (std::uint64_t next = (m_received + kTransferChunk - 1) / kTransferChunk * kTransferChunk; next < end;
+         next += kTransferChunk)
+      m_progress->SetPosition(static_cast<int>(next / kTransferChunk) + 1);
   }
-  return size;
-}
-
-bool CUrlRequest::FlushChunk() {
-  if (m_chunkFill == 0) return true;
-  if (m_progress) m_progress->SetPosition(++m_reads);
-  size_t written = 0;
-  while (written < m_chunkFill) {
-    const ssize_t n = write(m_fd, m_chunk.data() + written, m_chunkFill - written);
+  for (size_t written = 0; written < size;) {
+    const ssize_t n = write(m_fd, data + written, size - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return 0;  // a short write fails the transfer
     written += static_cast<size_t>(n);
   }
-  m_chunkFill = 0;
-  return true;
+  m_received = end;
+  return size;
 }
 
 template <typename Enough>
@@ -191,7 +180,7 @@ bool CUrlRequest::Start(const std::string& url) {
   curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-  // curl receives in large pieces; WriteBody still hands them on in reads of
+  // curl receives in large pieces; WriteBody still counts them in reads of
   // one 2048-byte chunk.
   curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, 64L * 1024);
   curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connect.count()));
@@ -220,7 +209,7 @@ bool CUrlRequest::Download(int fd, ProgressSink* progress) {
   m_fd = fd;
   m_progress = progress;
   if (m_bodyStarted && !m_done) curl_easy_pause(m_easy, CURLPAUSE_CONT);
-  return Perform([] { return false; }) && FlushChunk();
+  return Perform([] { return false; });
 }
 
 RequestHandle OpenUrl(CInternetHandle& internet, std::string& url) {

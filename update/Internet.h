@@ -71,7 +71,8 @@ class ProgressSink {
   virtual void SetPosition(int position) = 0;
 };
 
-// Streams the response body into path through one 2048-byte chunk. The
+// Streams the response body into path, counting it in reads of one
+// 2048-byte chunk; memory stays flat whatever the size. The
 // file's parent directory is created when missing (one level). True when the
 // whole body was stored. A non-2xx response fails without touching the file;
 // a failure after the file was created leaves what was written.

@@ -104,6 +104,7 @@ TEST_F(InternetTest, ErrorStatusFailsWithoutTouchingTheFile) {
 TEST_F(InternetTest, BrokenTransfersFail) {
   server.Serve("/dropped", {.body = Body(10000), .dropAfter = 3000});
   EXPECT_FALSE(Fetch("dropped").stored);
+  EXPECT_EQ(dir.Read("file"), Body(3000));  // the partial file stays for the next download to overwrite
   server.Serve("/stalled", {.body = Body(10000), .stallAfter = 3000});
   EXPECT_FALSE(Fetch("stalled").stored);  // the 1 s stall limit of this handle
 }
