@@ -197,6 +197,24 @@ class SecondStart(WindowTest):
         self.assertEqual(len(self.desktop.visible_windows("^%s$" % zd.WINDOW_TITLE)), 2)
 
 
+class SecondStartDuringStartUp(unittest.TestCase):
+    def test_second_copy_ends_silently_while_the_first_has_no_window(self):
+        desktop = zd.Desktop(BUILD_DIR)
+        self.addCleanup(desktop.close)
+        manifest = "/zorbit/update.ini"
+        # The first copy stays in its update check, before its window exists.
+        desktop.update.held.add(manifest)
+        first = desktop.start_zorbit()
+        self.assertTrue(zd.wait_until(lambda: manifest in desktop.update.hits, 60), "no update check")
+        second = desktop.start_zorbit()
+        self.assertEqual(second.wait(timeout=30), 0)
+        self.assertEqual(desktop.update.hits.count(manifest), 1, "the second copy checked for updates")
+        self.assertFalse(desktop.main_window())
+        self.assertIsNone(first.poll())
+        desktop.update.release()
+        self.assertTrue(zd.wait_until(desktop.main_window, 60), "the first copy did not carry on")
+
+
 class Frame(WindowTest):
     def test_drag_moves_double_click_maximises_and_restores(self):
         x, y, w, h = self.geometry()

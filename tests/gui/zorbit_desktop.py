@@ -43,12 +43,16 @@ class _Server:
     def __init__(self, port):
         self.routes = {}
         self.hits = []
+        self.held = set()  # paths answered only once release() is called
+        self.released = threading.Event()
         outer = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 outer.hits.append(self.path)
                 path = self.path.split("?")[0]
+                if path in outer.held:
+                    outer.released.wait(120)
                 status, body = outer.routes.get(path, (404, b"not found"))
                 self.send_response(status)
                 self.send_header("Content-Type", "text/html; charset=utf-8" if path.endswith(".html") else "text/plain")
@@ -74,7 +78,11 @@ class _Server:
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
+    def release(self):
+        self.released.set()
+
     def close(self):
+        self.released.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 
