@@ -31,6 +31,10 @@ class InstanceGuardTest : public testing::Test {
 
   TempDir runtime;
   std::string name;
+  // For the tests that need a Qt event loop.
+  int argc = 1;
+  char arg0[5] = "test";
+  char* argv[2] = {arg0, nullptr};
 };
 
 TEST_F(InstanceGuardTest, OnlyTheFirstHolderGetsTheLock) {
@@ -50,9 +54,6 @@ TEST_F(InstanceGuardTest, LockOfADeadProcessIsFree) {
 }
 
 TEST_F(InstanceGuardTest, SecondCopyAsksTheWindowToComeForward) {
-  int argc = 1;
-  char arg0[] = "test";
-  char* argv[] = {arg0, nullptr};
   QCoreApplication app(argc, argv);
   const QString instance = QString::fromStdString(name);
 
@@ -76,9 +77,6 @@ TEST_F(InstanceGuardTest, SecondCopyAsksTheWindowToComeForward) {
 }
 
 TEST_F(InstanceGuardTest, SocketLeftByAKilledCopyIsReplaced) {
-  int argc = 1;
-  char arg0[] = "test";
-  char* argv[] = {arg0, nullptr};
   QCoreApplication app(argc, argv);
   const QString instance = QString::fromStdString(name);
 
