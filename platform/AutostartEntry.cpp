@@ -1,5 +1,8 @@
 #include "AutostartEntry.h"
 
+#include "AtomicFile.h"
+#include "DesktopFile.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -36,33 +39,6 @@ bool CAutostartEntry::Read() const {
   return static_cast<std::size_t>(in.gcount()) <= kReadBufferSize;
 }
 
-std::string DesktopExecValue(const std::string& programPath) {
-  bool plain = !programPath.empty();
-  for (const char c : programPath) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '/' || c == '.' || c == '_' || c == '-' || c == '+' ||
-                      static_cast<unsigned char>(c) >= 0x80;
-    plain = plain && safe;
-  }
-  if (plain) return programPath;
-  // Quoting rule of the Exec key, then the string escaping of the file
-  // format on top of it (a backslash doubled once more).
-  std::string quoted = "\"";
-  for (const char c : programPath) {
-    if (c == '"' || c == '`' || c == '$') {
-      quoted += "\\\\";
-      quoted += c;
-    } else if (c == '\\') {
-      quoted += "\\\\\\\\";
-    } else if (c == '%') {
-      quoted += "%%";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
-
 bool CAutostartEntry::Write(const std::string& programPath) const {
   if (programPath.find_first_of("\r\n") != std::string::npos) return false;
   std::error_code error;
@@ -72,20 +48,7 @@ bool CAutostartEntry::Write(const std::string& programPath) const {
                               "\nExec=" + DesktopExecValue(programPath) +
                               "\nX-GNOME-Autostart-enabled=true\n";
   // Written beside and renamed over, so a reader never sees half an entry.
-  const std::string temporary = m_path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << content;
-    out.close();
-    if (!out) {
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  fs::rename(temporary, m_path, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
+  return WriteFileAtomically(m_path, content, 0644);
 }
 
 bool CAutostartEntry::Remove() const {

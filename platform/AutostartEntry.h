@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesktopFile.h"
+
 #include <cstddef>
 #include <string>
 
@@ -34,9 +36,5 @@ class CAutostartEntry {
   std::string m_directory;
   std::string m_path;
 };
-
-// The program path as the Exec key wants it: quoted and escaped when it
-// holds anything but plain characters.
-std::string DesktopExecValue(const std::string& programPath);
 
 }  // namespace zorbit::platform

@@ -1,5 +1,7 @@
 #include "InstallMarkerStore.h"
 
+#include "AtomicFile.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -33,18 +35,6 @@ std::string HomeDirectory() {
   if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
     return entry->pw_dir;
   return {};
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace
@@ -89,14 +79,7 @@ bool InstallMarkerStore::SetValue(std::string_view key, std::string_view name,
 
   // Written aside and renamed over the value, so a start that dies half-way
   // leaves the old value or none, never a torn one.
-  std::string temporary = keyPath + "/." + std::string(name) + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temporary.c_str(), (keyPath + "/" + std::string(name)).c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return WriteFileAtomically(keyPath + "/" + std::string(name), data, 0600);
 }
 
 std::optional<std::string> InstallMarkerStore::QueryValue(std::string_view key,

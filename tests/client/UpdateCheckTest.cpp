@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -9,11 +8,11 @@
 
 #include "client/ZORBITApp.h"
 #include "support/HttpTestServer.h"
+#include "support/StandInProcess.h"
 #include "support/TempDir.h"
 #include "update/Manifest.h"
 #include "update/ReleaseSignature.h"
 
-extern char** environ;
 
 namespace zorbit::test {
 namespace {
@@ -158,12 +157,8 @@ TEST_P(InstallStagedUpdaterTest, SwapsOnlyASignedUpdaterThatIsNotRunning) {
   pid_t running = 0;
   std::string runningContent;
   if (c.updaterRunning) {
-    std::filesystem::copy_file("/bin/sleep", dir / "ZORBITUpdate");
-    const std::string program = dir / "ZORBITUpdate";
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
-    ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + std::to_string(running) + "/exe") != program; ++i)
-      usleep(10000);
+    running = StartStandInProcess(dir / "ZORBITUpdate");
+    ASSERT_GT(running, 0);
     runningContent = dir.Read("ZORBITUpdate");
   } else if (c.updaterInstalled) {
     dir.Write("ZORBITUpdate", "old updater");

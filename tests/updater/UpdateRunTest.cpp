@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -10,11 +9,11 @@
 #include "RecordingView.h"
 #include "TestRelease.h"
 #include "support/HttpTestServer.h"
+#include "support/StandInProcess.h"
 #include "support/TempDir.h"
 #include "update/Manifest.h"
 #include "updater/UpdateRun.h"
 
-extern char** environ;
 
 namespace zorbit::test {
 namespace {
@@ -51,13 +50,8 @@ struct RunFixture {
 
   // A process of this installation named like the client.
   void StartClient() {
-    std::filesystem::copy_file("/bin/sleep", install / "ZORBIT", std::filesystem::copy_options::overwrite_existing);
-    const std::string program = install / "ZORBIT";
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
-    ASSERT_EQ(posix_spawn(&client, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    // The client counts as running once it runs its own executable.
-    for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + std::to_string(client) + "/exe") != program; ++i)
-      usleep(10000);
+    client = zorbit::test::StartStandInProcess(install / "ZORBIT");
+    ASSERT_GT(client, 0);
   }
 
   std::string Installed() const { return ReadManifestVersion(install / "updatecfg.ini"); }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -15,11 +14,11 @@
 
 #include "TestRelease.h"
 #include "support/HttpTestServer.h"
+#include "support/StandInProcess.h"
 #include "support/TempDir.h"
 #include "update/Manifest.h"
 #include "updater/ZORBITUpdateDlg.h"
 
-extern char** environ;
 
 namespace zorbit::test {
 namespace {
@@ -162,14 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, UpdateDlgCancelTest, testing::Values(false, tr
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "CloseBox" : "Cancel"; });
 
 TEST_F(UpdateDlgTest, AsksAboutARunningClientOnTopOfEverything) {
-  std::filesystem::remove(install / "ZORBIT");
-  std::filesystem::copy_file("/bin/sleep", install / "ZORBIT");
-  const std::string program = install / "ZORBIT";
-  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
-  pid_t client = 0;
-  ASSERT_EQ(posix_spawn(&client, program.c_str(), nullptr, nullptr, argv, environ), 0);
-  for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + std::to_string(client) + "/exe") != program; ++i)
-    usleep(10000);
+  const pid_t client = zorbit::test::StartStandInProcess(install / "ZORBIT");
+  ASSERT_GT(client, 0);
 
   CZORBITUpdateDlg dlg(Environment());
   bool asked = false;

@@ -1,0 +1,39 @@
+#include "DesktopFile.h"
+
+namespace zorbit::platform {
+
+std::string DesktopStringValue(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string QuoteExecArgument(const std::string& programPath) {
+  std::string quoted = "\"";
+  for (const char c : programPath) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string DesktopExecValue(const std::string& programPath) {
+  bool plain = !programPath.empty();
+  for (const char c : programPath) {
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '/' || c == '.' || c == '_' || c == '-' || c == '+' ||
+                      static_cast<unsigned char>(c) >= 0x80);
+  }
+  return plain ? programPath : DesktopStringValue(QuoteExecArgument(programPath));
+}
+
+}  // namespace zorbit::platform
