@@ -1,36 +1,51 @@
-#include <sys/stat.h>
-
 #include "ZORBITApp.h"
 #include "platform/RunningProcess.h"
-#include "update/Internet.h"
+#include "update/FailedUpdate.h"
+#include "update/InstallDirectory.h"
 #include "update/ListedFile.h"
+#include "update/Log.h"
 #include "update/Manifest.h"
-#include "update/SignatureVerifier.h"
+#include "update/ReleaseSwap.h"
+#include "update/SignedManifest.h"
 #include "update/StagedFile.h"
 #include "update/VersionRule.h"
 
 namespace {
-// The name the updater is listed under in a release, which its signature binds.
-constexpr char kUpdaterListedValue[] = "ZORBITUpdate";
+constexpr char kLog[] = "update";
 constexpr int kConnectivityWaits = 10;
 constexpr std::chrono::milliseconds kConnectivityWait{10000};
-
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
 }  // namespace
 
+void CZORBITApp::RecoverInterruptedUpdate() {
+  auto directory = zorbit::CInstallDirectory::Open(m_strProgramDir);
+  if (!directory || !m_updateCheckEnvironment.verifier) return;
+  zorbit::RecoverInterruptedUpdate(*directory, *m_updateCheckEnvironment.verifier, {zorbit::kUpdaterListedValue});
+}
+
 bool CZORBITApp::InstallStagedUpdater(std::string stagedPath) {
-  if (!stagedPath.ends_with(zorbit::kStagedSuffix) || !FileExists(stagedPath)) return true;
-  const std::string updaterPath = stagedPath.substr(0, stagedPath.size() - 4);
-  const zorbit::StagedFileCheck check{&zorbit::CSignatureVerifier::BuiltIn(), kUpdaterListedValue, std::nullopt};
-  // A staged file that fails is deleted, whatever else holds the swap back.
-  if (!zorbit::CheckStagedFile(updaterPath, check)) return true;
+  if (!stagedPath.ends_with(zorbit::kStagedSuffix) || !stagedPath.starts_with(m_strProgramDir)) return true;
+  const std::string updaterName = stagedPath.substr(m_strProgramDir.size(), stagedPath.size() - m_strProgramDir.size() -
+                                                                               std::string_view(zorbit::kStagedSuffix).size());
+  auto directory = zorbit::CInstallDirectory::Open(m_strProgramDir);
+  if (!directory || !directory->Exists(zorbit::StagedPathOf(updaterName))) return true;
+  // Only the updater of the installed release goes in: an older signed one
+  // would roll the updater back.
+  if (!m_updateCheckEnvironment.verifier ||
+      !zorbit::StagedContentVerifies(*directory, zorbit::StagedPathOf(updaterName),
+                                     zorbit::SignaturePathOf(zorbit::StagedPathOf(updaterName)), zorbit::kUpdaterListedValue,
+                                     m_strInstalledVersion, *m_updateCheckEnvironment.verifier)) {
+    zorbit::log::Warning(kLog, "removing a staged updater that is not of the installed release " + m_strInstalledVersion);
+    zorbit::RemoveStaged(*directory, updaterName);
+    return true;
+  }
   // Only an installed updater that is not running is replaced; otherwise the
   // staged file waits for a later start.
-  if (!FileExists(updaterPath) || zorbit::platform::FindProcessByExecutable(updaterPath)) return true;
-  zorbit::ReplaceWithStagedFile(updaterPath);
+  if (!directory->Exists(updaterName) || zorbit::platform::FindProcessByExecutable(directory->PathOf(updaterName)))
+    return true;
+  if (directory->Rename(zorbit::StagedPathOf(updaterName), updaterName)) {
+    directory->Remove(zorbit::SignaturePathOf(zorbit::StagedPathOf(updaterName)));
+    zorbit::log::Info(kLog, "swapped in the staged updater of release " + m_strInstalledVersion);
+  }
   return true;
 }
 
@@ -42,15 +57,29 @@ int CZORBITApp::CheckForUpdate() {
     m_updateCheckEnvironment.sleep(kConnectivityWait);
     connected = m_updateCheckEnvironment.isConnected();
   }
-  if (!connected) return -1;
+  if (!connected) {
+    zorbit::log::Warning(kLog, "no network connection for the update check");
+    return -1;
+  }
 
-  zorbit::RequestHandle request = zorbit::OpenUrl(*m_hInternet, m_strUpdateIniUrl);
-  if (!request) return 1;
-  m_bManifestLoaded = zorbit::DownloadToFile(*request, m_strUpdateIniPath) ? 1 : 0;
-  request.reset();
+  auto directory = zorbit::CInstallDirectory::Open(m_strProgramDir);
+  if (!directory || !m_updateCheckEnvironment.verifier) return 1;
+  // The window must not wait on a slow or hostile server for longer than this.
+  m_hInternet->SetDeadline(zorbit::CInternetHandle::Clock::now() + m_updateCheckEnvironment.transferBound);
+  const zorbit::ManifestFetch fetch = zorbit::FetchSignedManifest(
+      *m_hInternet, m_strUpdateIniUrl, *m_updateCheckEnvironment.verifier, *directory, zorbit::kUpdateManifestName);
+  m_hInternet->SetDeadline(zorbit::CInternetHandle::Clock::time_point::max());
+  m_bManifestLoaded = fetch.result == zorbit::ManifestFetch::Result::kVerified ? 1 : 0;
   if (!m_bManifestLoaded) return 1;
 
-  m_strServerVersion = zorbit::ReadManifestVersion(m_strUpdateIniPath);
+  m_strServerVersion = fetch.manifest.version;
   if (m_strInstalledVersion.empty()) return 1;
-  return zorbit::IsNewerVersion(m_strServerVersion, m_strInstalledVersion) ? 0 : 1;
+  if (!zorbit::IsNewerVersion(m_strServerVersion, m_strInstalledVersion)) return 1;
+  const zorbit::CFailedUpdateRecord failed(m_updateCheckEnvironment.failedUpdatePath);
+  if (failed.HoldsBack(m_strServerVersion)) {
+    zorbit::log::Info(kLog, "release " + m_strServerVersion + " failed to install lately; not handing over for it");
+    return 1;
+  }
+  failed.Clear();  // another release: the one that failed is no longer offered
+  return 0;
 }

@@ -8,6 +8,7 @@
 #include "ZORBITDlg.h"
 #include "client/stats/InstallRegistration.h"
 #include "platform/Connectivity.h"
+#include "platform/InstallMarkerStore.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessStart.h"
@@ -28,8 +29,11 @@ constexpr std::chrono::milliseconds kActivationDeadline{2000};
 }  // namespace
 
 UpdateCheckEnvironment UpdateCheckEnvironment::System() {
-  return {zorbit::platform::IsConnectedToNetwork,
-          [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }};
+  const std::string stateDirectory = zorbit::platform::InstallMarkerStore::DefaultRoot();
+  return {[] { return zorbit::platform::IsConnectedTo(zorbit::settings::kUpdateBaseUrl); },
+          [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
+          &zorbit::CSignatureVerifier::BuiltIn(),
+          stateDirectory.empty() ? std::string() : stateDirectory + "failed-update"};
 }
 
 std::string InstanceNameOf(const std::string& executablePath) {
@@ -58,17 +62,20 @@ int CZORBITApp::Run() {
 bool CZORBITApp::InitInstance() {
   if (!IsFirstInstance()) return false;
 
-  RegisterInstall();
-
   m_strBaseUrl = zorbit::settings::kUpdateBaseUrl;
   m_strUpdateIniUrl = m_strBaseUrl + zorbit::kUpdateManifestName;
   m_strProgramDir = zorbit::GetProgramDirectory();
   m_strUpdateIniPath = m_strProgramDir + zorbit::kUpdateManifestName;
   m_strUpdateCfgPath = m_strProgramDir + zorbit::kInstalledManifestName;
   m_strSection = zorbit::kProductSection;
+  // An update cut short leaves the installation whole again before anything
+  // reads it.
+  RecoverInterruptedUpdate();
 
-  InstallStagedUpdater(m_strProgramDir + kStagedUpdater);
+  RegisterInstall();
+
   m_strInstalledVersion = zorbit::ReadManifestVersion(m_strUpdateCfgPath);
+  InstallStagedUpdater(m_strProgramDir + kStagedUpdater);
   const int result = CheckForUpdate();
 
   // The window is created hidden; its creation already adds the tray icon

@@ -8,13 +8,20 @@
 #include <string>
 
 #include "update/Internet.h"
+#include "update/SignatureVerifier.h"
 
 class CZORBITDlg;
 
-// What the update check asks of the machine; tests replace it.
+// What the update check asks of the machine and whom it trusts; tests
+// replace it.
 struct UpdateCheckEnvironment {
   std::function<bool()> isConnected;
   std::function<void(std::chrono::milliseconds)> sleep;
+  const zorbit::CSignatureVerifier* verifier = nullptr;
+  // Where the updater records a release it could not install; empty: nowhere.
+  std::string failedUpdatePath;
+  // However the server behaves, the check's transfers end within this.
+  std::chrono::milliseconds transferBound{30000};
   static UpdateCheckEnvironment System();
 };
 
@@ -36,7 +43,11 @@ class CZORBITApp {
   int ExitInstance();
   bool IsFirstInstance();
 
-  // Swaps a signed staged updater in; always true.
+  // Completes or rolls back an update that was cut short, before anything
+  // else touches the program directory.
+  void RecoverInterruptedUpdate();
+  // Swaps a staged updater in when its signature names the installed
+  // release; always true.
   bool InstallStagedUpdater(std::string stagedPath);
   // -1: no network; 0: the server has a newer release; 1: run as installed.
   int CheckForUpdate();

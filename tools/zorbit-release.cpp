@@ -79,13 +79,15 @@ int Publish(const std::string& directory, const std::string& version, const std:
       std::cerr << "zorbit-release: cannot read " << file->targetPath << "\n";
       return 1;
     }
-    std::ofstream(SignaturePathOf(file->targetPath), std::ios::binary)
-        << FormatSignatureFile({version, *signature});
+    std::ofstream(SignaturePathOf(file->targetPath), std::ios::binary) << FormatSignatureFile(*signature);
     manifest += "FILE" + std::to_string(++n) + "=" + value + "\n";
   }
+  const SignatureFile manifestSignature = SignManifest(*secretKey, manifest, version);
   sodium_memzero(secretKey->data(), secretKey->size());
   // Written last, so a client never sees a manifest whose files are unsigned.
   const std::string manifestPath = dir + kUpdateManifestName;
+  std::ofstream(manifestPath + ".sig.tmp", std::ios::binary) << FormatSignatureFile(manifestSignature);
+  std::rename((manifestPath + ".sig.tmp").c_str(), (manifestPath + ".sig").c_str());
   std::ofstream(manifestPath + ".tmp", std::ios::binary) << manifest;
   if (std::rename((manifestPath + ".tmp").c_str(), manifestPath.c_str()) != 0) {
     std::cerr << "zorbit-release: cannot write " << manifestPath << "\n";

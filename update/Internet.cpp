@@ -2,12 +2,14 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
+#include <cstring>
+
+#include "Log.h"
 
 namespace zorbit {
 
@@ -72,6 +74,10 @@ std::optional<std::string> CanonicalizeUrl(std::string_view url) {
 // ---------------------------------------------------------------------------
 // Requests
 
+namespace {
+constexpr char kLog[] = "transfer";
+}  // namespace
+
 class CUrlRequest {
  public:
   explicit CUrlRequest(CInternetHandle& internet) : m_internet(internet) {}
@@ -83,9 +89,14 @@ class CUrlRequest {
   }
 
   bool Start(const std::string& url);
-  bool Download(int fd, ProgressSink* progress);
+  // Takes the body into fd or text, within limit.
+  bool Receive(int fd, std::string* text, BodyLimit limit, ProgressSink* progress, BodyObserver* observer);
   long Status() const { return m_status; }
-  std::uint32_t ContentLength() const;
+  // The announced length, or -1.
+  std::int64_t ContentLength() const;
+  const std::string& Url() const { return m_url; }
+  // Why the request failed, for the log.
+  std::string Failure() const;
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
@@ -94,18 +105,26 @@ class CUrlRequest {
   template <typename Enough>
   bool Perform(Enough enough);
   size_t WriteBody(const char* data, size_t size);
+  bool Store(const char* data, size_t size);
 
   CInternetHandle& m_internet;
+  std::string m_url;
   CURLM* m_multi = nullptr;
   CURL* m_easy = nullptr;
   curl_slist* m_headers = nullptr;
+  char m_error[CURL_ERROR_SIZE] = {};
+  std::string m_ownFailure;  // a failure curl does not know of
   long m_status = 0;
   bool m_bodyStarted = false;  // the first body bytes are waiting, paused
+  bool m_receiving = false;
   bool m_done = false;
   CURLcode m_result = CURLE_OK;
   int m_fd = -1;
+  std::string* m_text = nullptr;
+  BodyLimit m_limit;
   ProgressSink* m_progress = nullptr;
-  std::uint64_t m_received = 0;  // body bytes written so far
+  BodyObserver* m_observer = nullptr;
+  std::uint64_t m_received = 0;  // body bytes stored so far
 };
 
 void CUrlRequestDeleter::operator()(CUrlRequest* request) const noexcept { delete request; }
@@ -115,33 +134,54 @@ size_t CUrlRequest::OnBody(char* data, size_t size, size_t count, void* self) {
 }
 
 int CUrlRequest::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<CUrlRequest*>(self)->m_internet.IsAborted() ? 1 : 0;
+  auto* request = static_cast<CUrlRequest*>(self);
+  if (request->m_internet.IsAborted()) return 1;
+  if (CInternetHandle::Clock::now() < request->m_internet.Deadline()) return 0;
+  request->m_ownFailure = "deadline passed";
+  return 1;
 }
 
 size_t CUrlRequest::WriteBody(const char* data, size_t size) {
-  if (m_fd < 0) {
-    // Opening only waits for the headers: hold the body until a file takes it.
+  if (!m_receiving) {
+    // Opening only waits for the headers: hold the body until a target takes it.
     m_bodyStarted = true;
     return CURL_WRITEFUNC_PAUSE;
   }
+  if (size > m_limit.maxBytes - m_received) {
+    m_ownFailure = "body longer than " + std::to_string(m_limit.maxBytes) + " bytes";
+    return 0;
+  }
   // The body counts in reads of one 2048-byte chunk, as a blocking read
   // loop would see it however the network splits the bytes: each read's
-  // position goes out before its first byte is written. The bytes themselves
-  // go to the file straight from curl's buffer, in as few writes as it allows.
+  // position goes out before its first byte is stored.
   const std::uint64_t end = m_received + size;
   if (m_progress) {
     for (std::uint64_t next = (m_received + kTransferChunk - 1) / kTransferChunk * kTransferChunk; next < end;
          next += kTransferChunk)
       m_progress->SetPosition(static_cast<int>(next / kTransferChunk) + 1);
   }
+  if (!Store(data, size)) return 0;
+  if (m_observer) m_observer->OnBody(reinterpret_cast<const unsigned char*>(data), size);
+  m_received = end;
+  return size;
+}
+
+bool CUrlRequest::Store(const char* data, size_t size) {
+  if (m_text) {
+    m_text->append(data, size);
+    return true;
+  }
+  // Straight from curl's buffer, in as few writes as it allows.
   for (size_t written = 0; written < size;) {
     const ssize_t n = write(m_fd, data + written, size - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;  // a short write fails the transfer
+    if (n <= 0) {
+      m_ownFailure = std::string("cannot write: ") + (n < 0 ? std::strerror(errno) : "no space");
+      return false;
+    }
     written += static_cast<size_t>(n);
   }
-  m_received = end;
-  return size;
+  return true;
 }
 
 template <typename Enough>
@@ -158,6 +198,10 @@ bool CUrlRequest::Perform(Enough enough) {
       }
     }
     if (m_done || enough()) break;
+    if (CInternetHandle::Clock::now() >= m_internet.Deadline()) {
+      m_ownFailure = "deadline passed";
+      return false;
+    }
     // Short polls, so an abort from another thread is seen at once.
     curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
   }
@@ -165,7 +209,15 @@ bool CUrlRequest::Perform(Enough enough) {
   return !m_done || m_result == CURLE_OK;
 }
 
+std::string CUrlRequest::Failure() const {
+  if (m_internet.IsAborted()) return "stopped";
+  if (!m_ownFailure.empty()) return m_ownFailure;
+  if (m_done && m_result != CURLE_OK) return m_error[0] ? m_error : curl_easy_strerror(m_result);
+  return "transfer failed";
+}
+
 bool CUrlRequest::Start(const std::string& url) {
+  m_url = url;
   m_multi = curl_multi_init();
   m_easy = curl_easy_init();
   if (!m_multi || !m_easy) return false;
@@ -173,6 +225,7 @@ bool CUrlRequest::Start(const std::string& url) {
   m_headers = curl_slist_append(m_headers, "Cache-Control: no-cache");
   m_headers = curl_slist_append(m_headers, "Pragma: no-cache");
   curl_easy_setopt(m_easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
   curl_easy_setopt(m_easy, CURLOPT_USERAGENT, m_internet.Agent().c_str());
   curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
   curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -198,56 +251,87 @@ bool CUrlRequest::Start(const std::string& url) {
   return true;
 }
 
-std::uint32_t CUrlRequest::ContentLength() const {
+std::int64_t CUrlRequest::ContentLength() const {
   curl_off_t length = -1;
-  if (curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
-    return 0;
-  return static_cast<std::uint32_t>(length);
+  if (curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1;
+  return length;
 }
 
-bool CUrlRequest::Download(int fd, ProgressSink* progress) {
+bool CUrlRequest::Receive(int fd, std::string* text, BodyLimit limit, ProgressSink* progress,
+                          BodyObserver* observer) {
+  // An error page is never stored where a release file is expected.
+  if (m_status < 200 || m_status > 299) {
+    m_ownFailure = "HTTP status " + std::to_string(m_status);
+    return false;
+  }
+  const std::int64_t announced = ContentLength();
+  if (announced >= 0 && (static_cast<std::uint64_t>(announced) > limit.maxBytes ||
+                         (limit.exact && static_cast<std::uint64_t>(announced) != limit.maxBytes))) {
+    m_ownFailure = "announced length " + std::to_string(announced) + " where " +
+                   (limit.exact ? "exactly " : "at most ") + std::to_string(limit.maxBytes) + " bytes are expected";
+    return false;
+  }
+  if (progress) {
+    const std::uint64_t length = limit.exact ? limit.maxBytes : static_cast<std::uint64_t>(std::max<std::int64_t>(announced, 0));
+    progress->SetRange(0, static_cast<int>((length / kTransferChunk) & 0xFFFF));
+  }
   m_fd = fd;
+  m_text = text;
+  m_limit = limit;
   m_progress = progress;
+  m_observer = observer;
+  m_receiving = true;
   if (m_bodyStarted && !m_done) curl_easy_pause(m_easy, CURLPAUSE_CONT);
-  return Perform([] { return false; });
+  if (!Perform([] { return false; })) return false;
+  if (limit.exact && m_received != limit.maxBytes) {
+    m_ownFailure = "body of " + std::to_string(m_received) + " bytes where " + std::to_string(limit.maxBytes) +
+                   " are expected";
+    return false;
+  }
+  return true;
 }
 
 RequestHandle OpenUrl(CInternetHandle& internet, std::string& url) {
   const std::optional<std::string> canonical = CanonicalizeUrl(url);
-  if (!canonical) return nullptr;
+  if (!canonical) {
+    log::Warning(kLog, "cannot make a URL of " + url);
+    return nullptr;
+  }
   url = *canonical;
   RequestHandle request(new CUrlRequest(internet));
-  if (!request->Start(url)) return nullptr;
+  if (!request->Start(url)) {
+    log::Warning(kLog, "GET " + url + ": " + request->Failure());
+    return nullptr;
+  }
   return request;
 }
-
-long ResponseStatus(const CUrlRequest& request) { return request.Status(); }
 
 // ---------------------------------------------------------------------------
 // Download
 
-namespace {
-
-void CreateParentDirectory(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return;
-  const std::string parent = path.substr(0, slash);
-  struct stat info {};
-  if (stat(parent.c_str(), &info) != 0) mkdir(parent.c_str(), 0755);  // one level only
+bool DownloadToFile(CUrlRequest& request, int fd, BodyLimit limit, ProgressSink* progress, BodyObserver* observer) {
+  if (request.Receive(fd, nullptr, limit, progress, observer)) return true;
+  log::Warning(kLog, "GET " + request.Url() + ": " + request.Failure());
+  return false;
 }
 
-}  // namespace
-
-bool DownloadToFile(CUrlRequest& request, const std::string& path, ProgressSink* progress) {
-  // An error page is never stored where a release file is expected.
-  if (request.Status() < 200 || request.Status() > 299) return false;
-  if (progress) progress->SetRange(0, static_cast<int>((request.ContentLength() / kTransferChunk) & 0xFFFF));
-  CreateParentDirectory(path);
+bool DownloadToFile(CUrlRequest& request, const std::string& path, BodyLimit limit, ProgressSink* progress) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool stored = request.Download(fd, progress);
+  if (fd < 0) {
+    log::Warning(kLog, "cannot create " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  const bool stored = DownloadToFile(request, fd, limit, progress);
   const bool closed = close(fd) == 0;
+  if (!(stored && closed)) unlink(path.c_str());
   return stored && closed;
+}
+
+std::optional<std::string> DownloadToMemory(CUrlRequest& request, std::size_t maxBytes) {
+  std::string text;
+  if (request.Receive(-1, &text, BodyLimit::AtMost(maxBytes), nullptr, nullptr)) return text;
+  log::Warning(kLog, "GET " + request.Url() + ": " + request.Failure());
+  return std::nullopt;
 }
 
 }  // namespace zorbit

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,10 +37,17 @@ class CInternetHandle {
   const std::string& Agent() const { return m_agent; }
   const TransferTimeouts& Timeouts() const { return m_timeouts; }
 
+  // Every request on this handle, whatever the server does, fails once the
+  // deadline has passed. Set it before the requests it bounds.
+  using Clock = std::chrono::steady_clock;
+  void SetDeadline(Clock::time_point deadline) { m_deadline = deadline; }
+  Clock::time_point Deadline() const { return m_deadline; }
+
  private:
   std::string m_agent;
   TransferTimeouts m_timeouts;
   std::atomic<bool> m_aborted{false};
+  Clock::time_point m_deadline = Clock::time_point::max();
 };
 
 // Opens the Internet handle; none when the transfer library cannot start.
@@ -71,15 +80,36 @@ class ProgressSink {
   virtual void SetPosition(int position) = 0;
 };
 
-// Streams the response body into path, counting it in reads of one
-// 2048-byte chunk; memory stays flat whatever the size. The
-// file's parent directory is created when missing (one level). True when the
-// whole body was stored. A non-2xx response fails without touching the file;
-// a failure after the file was created leaves what was written.
-bool DownloadToFile(CUrlRequest& request, const std::string& path,
+// Sees the body's bytes in order, each piece after it was stored.
+class BodyObserver {
+ public:
+  virtual ~BodyObserver() = default;
+  virtual void OnBody(const unsigned char* data, std::size_t size) = 0;
+};
+
+// How much of a body a download takes: a longer body fails as soon as it
+// passes maxBytes; with `exact`, a shorter one fails too.
+struct BodyLimit {
+  std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max();
+  bool exact = false;
+  static BodyLimit AtMost(std::uint64_t bytes) { return {bytes, false}; }
+  static BodyLimit Exactly(std::uint64_t bytes) { return {bytes, true}; }
+};
+
+// Streams the response body to the file descriptor, counting it in reads of
+// one 2048-byte chunk (the range comes from the exact length when there is
+// one, else from Content-Length); memory stays flat whatever the size. True
+// when the whole body was stored within its limit. A non-2xx response, or a
+// Content-Length outside the limit, fails before anything is written.
+bool DownloadToFile(CUrlRequest& request, int fd, BodyLimit limit, ProgressSink* progress = nullptr,
+                    BodyObserver* observer = nullptr);
+
+// The same into a new file at path (truncated when there), which is removed
+// again when the download fails.
+bool DownloadToFile(CUrlRequest& request, const std::string& path, BodyLimit limit = {},
                     ProgressSink* progress = nullptr);
 
-// The HTTP status of an open request (0 when none was received).
-long ResponseStatus(const CUrlRequest& request);
+// The whole body in memory, for small texts; none on failure or past maxBytes.
+std::optional<std::string> DownloadToMemory(CUrlRequest& request, std::size_t maxBytes);
 
 }  // namespace zorbit

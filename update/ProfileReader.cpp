@@ -1,7 +1,6 @@
 #include "ProfileReader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 namespace zorbit {
@@ -15,10 +14,11 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
+// ASCII only: the profile reader folds no other letters.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::ranges::transform(lower, lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  return lower;
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -33,31 +33,40 @@ std::string CutToBuffer(std::string_view value, std::size_t bufferSize) {
 
 }  // namespace
 
-std::string ReadProfileString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view defaultValue,
-                              std::size_t bufferSize) {
-  std::ifstream file(path, std::ios::binary);
+CProfileSection::CProfileSection(std::string_view text, std::string_view section) {
+  const std::string wanted = Lower(section);
   bool inSection = false;
-  bool sectionSeen = false;
-  std::string line;
-  while (file && std::getline(file, line)) {
-    const std::string_view text = Trim(line);
-    if (text.empty() || text.front() == ';') continue;
-    if (text.front() == '[') {
-      // Only the first section of that name counts.
-      if (sectionSeen) break;
-      const auto close = text.find(']');
-      inSection = close != std::string_view::npos && EqualsIgnoringCase(Trim(text.substr(1, close - 1)), section);
-      sectionSeen = inSection;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      if (inSection) return;  // only the first section of that name counts
+      const auto close = line.find(']');
+      inSection = close != std::string_view::npos && Lower(Trim(line.substr(1, close - 1))) == wanted;
       continue;
     }
     if (!inSection) continue;
-    const auto equals = text.find('=');
+    const auto equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    if (EqualsIgnoringCase(Trim(text.substr(0, equals)), key))
-      return CutToBuffer(Unquote(Trim(text.substr(equals + 1))), bufferSize);
+    m_values.try_emplace(Lower(Trim(line.substr(0, equals))), Unquote(Trim(line.substr(equals + 1))));
   }
-  return CutToBuffer(defaultValue, bufferSize);
+}
+
+std::string CProfileSection::Get(std::string_view key, std::string_view defaultValue, std::size_t bufferSize) const {
+  const auto found = m_values.find(Lower(key));
+  return CutToBuffer(found == m_values.end() ? defaultValue : found->second, bufferSize);
+}
+
+bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  text.assign(maxBytes + 1, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (file.bad()) return false;
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  return text.size() <= maxBytes;
 }
 
 }  // namespace zorbit

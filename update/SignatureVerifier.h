@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +8,8 @@
 
 namespace zorbit {
 
-// Decides whether a staged file comes from the operator: made with the
-// public keys a build trusts, asked about one file and its signature file.
+// Decides whether a manifest or a release file comes from the operator:
+// made with the public keys a build trusts (several, so keys can rotate).
 class CSignatureVerifier {
  public:
   explicit CSignatureVerifier(std::vector<PublicKey> keys) : m_keys(std::move(keys)) {}
@@ -19,13 +18,14 @@ class CSignatureVerifier {
   // or malformed, so nothing verifies.
   static const CSignatureVerifier& BuiltIn();
 
-  // The release named by the signature file when its signature over the file
-  // as `listedValue` verifies under one of the keys; none otherwise.
-  std::optional<std::string> VerifiedRelease(const std::string& filePath,
-                                             const std::string& signaturePath,
-                                             std::string_view listedValue) const;
+  bool VerifiesManifest(std::string_view manifestBytes, const SignatureFile& signature) const;
+  // `digest` covers the file as the signature's release and length say.
+  bool VerifiesDigest(const Digest& digest, const SignatureFile& signature) const;
+  // Reads the file at path to its end: it must hold exactly the signed
+  // length and verify as `listedValue`.
+  bool VerifiesFile(const std::string& path, std::string_view listedValue, const SignatureFile& signature) const;
 
-  bool HasKeys() const { return !m_keys.empty(); }
+  std::size_t KeyCount() const { return m_keys.size(); }
 
  private:
   std::vector<PublicKey> m_keys;

@@ -1,22 +1,23 @@
 #include "StagedFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-
-#include "ListedFile.h"
+#include "BackgroundDigest.h"
+#include "Log.h"
 
 namespace zorbit {
 
 namespace {
 
+constexpr char kLog[] = "update";
+
 // A file new to the installation is executable when it looks like a program.
-mode_t ModeForNewFile(const std::string& path) {
+mode_t ModeForNewFile(const CInstallDirectory& directory, const std::string& relative) {
   char magic[4] = {};
-  std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+  if (const int fd = directory.OpenForReading(relative); fd >= 0) {
+    [[maybe_unused]] const ssize_t n = read(fd, magic, sizeof magic);
+    close(fd);
+  }
   const bool program = (magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') ||
                        (magic[0] == '#' && magic[1] == '!');
   return program ? 0755 : 0644;
@@ -24,39 +25,64 @@ mode_t ModeForNewFile(const std::string& path) {
 
 }  // namespace
 
-bool CheckStagedFile(const std::string& targetPath, const StagedFileCheck& check) {
-  const std::string staged = StagedPathOf(targetPath);
-  const std::string signature = SignaturePathOf(staged);
-  std::optional<std::string> release;
-  if (check.verifier) release = check.verifier->VerifiedRelease(staged, signature, check.listedValue);
-  const bool passes = release && (!check.expectedRelease || *release == *check.expectedRelease);
-  if (!passes) {
-    std::remove(staged.c_str());
-    std::remove(signature.c_str());
-  }
-  return passes;
+std::optional<SignatureFile> ReceiveSignature(CUrlRequest& request, const std::string& url) {
+  const std::optional<std::string> text = DownloadToMemory(request, kMaxSignatureFileSize);
+  if (!text) return std::nullopt;
+  auto signature = ParseSignatureFile(*text);
+  if (!signature) log::Warning(kLog, url + " is no signature file");
+  return signature;
 }
 
-void ReplaceWithStagedFile(const std::string& targetPath) {
-  const std::string staged = StagedPathOf(targetPath);
-  struct stat target {};
-  chmod(staged.c_str(), stat(targetPath.c_str(), &target) == 0 ? (target.st_mode & 07777)
-                                                                : ModeForNewFile(staged));
-  // On disk before it takes the target's name, so that even a power loss
-  // right after the rename finds the whole new content.
-  if (const int fd = open(staged.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-  // One rename replaces the target: at every moment it holds its old or its
-  // new content. When it cannot be replaced, both files stay as they are.
-  if (std::rename(staged.c_str(), targetPath.c_str()) == 0) std::remove(SignaturePathOf(staged).c_str());
+std::optional<SignatureFile> FetchSignature(CInternetHandle& internet, const std::string& url) {
+  std::string canonical = url;
+  RequestHandle request = OpenUrl(internet, canonical);
+  return request ? ReceiveSignature(*request, canonical) : std::nullopt;
 }
 
-bool InstallStagedFile(const std::string& targetPath, const StagedFileCheck& check) {
-  if (!CheckStagedFile(targetPath, check)) return false;
-  ReplaceWithStagedFile(targetPath);
-  return true;
+bool StageListedFile(CUrlRequest& request, CInstallDirectory& directory, const ListedFile& file,
+                     const SignatureFile& signature, const CSignatureVerifier& verifier, ProgressSink* progress) {
+  const std::string staged = StagedPathOf(file.relativePath);
+  const int fd = directory.CreateFile(staged);
+  if (fd < 0) return false;
+
+  CReleaseFileDigest digest(signature.release, file.value, signature.length);
+  bool stored;
+  {
+    CBackgroundDigest hashing(digest);
+    stored = DownloadToFile(request, fd, BodyLimit::Exactly(signature.length), progress, &hashing);
+    hashing.Finish();
+  }
+  // On disk before the swap gives it the target's name, so that even a
+  // power loss right after that rename finds the whole new content.
+  stored = stored && fsync(fd) == 0;
+  stored = close(fd) == 0 && stored;
+  bool verified = stored && verifier.VerifiesDigest(digest.Final(), signature);
+  if (stored && !verified) log::Error(kLog, file.value + ": the signature does not verify");
+  if (verified) {
+    const std::optional<mode_t> targetMode = directory.ModeOf(file.relativePath);
+    verified = directory.SetMode(staged, targetMode.value_or(ModeForNewFile(directory, staged))) &&
+               directory.WriteAtomically(SignaturePathOf(staged), FormatSignatureFile(signature));
+  }
+  if (!verified) RemoveStaged(directory, file.relativePath);
+  return verified;
+}
+
+bool StagedContentVerifies(const CInstallDirectory& directory, const std::string& contentPath,
+                           const std::string& signaturePath, const std::string& value, const std::string& release,
+                           const CSignatureVerifier& verifier) {
+  const auto text = directory.ReadSmall(signaturePath, kMaxSignatureFileSize);
+  const auto signature = text ? ParseSignatureFile(*text) : std::nullopt;
+  if (!signature || signature->release != release) return false;
+  const int fd = directory.OpenForReading(contentPath);
+  if (fd < 0) return false;
+  close(fd);
+  return verifier.VerifiesFile(directory.PathOf(contentPath), value, *signature);
+}
+
+void RemoveStaged(CInstallDirectory& directory, const std::string& relativePath) {
+  const std::string staged = StagedPathOf(relativePath);
+  directory.Remove(staged);
+  directory.Remove(SignaturePathOf(staged));
 }
 
 }  // namespace zorbit

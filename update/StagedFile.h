@@ -3,29 +3,38 @@
 #include <optional>
 #include <string>
 
+#include "InstallDirectory.h"
+#include "Internet.h"
+#include "ListedFile.h"
 #include "SignatureVerifier.h"
 
 namespace zorbit {
 
-// What a staged file must prove before it replaces its target.
-struct StagedFileCheck {
-  const CSignatureVerifier* verifier = nullptr;
-  std::string listedValue;                     // the name its signature binds
-  std::optional<std::string> expectedRelease;  // the manifest's VERSION, when known
-};
+// Reads a signature file (V.sig, update.ini.sig) from an open request: at
+// most 4 KiB, parsed. None when it cannot be read or is no signature file.
+std::optional<SignatureFile> ReceiveSignature(CUrlRequest& request, const std::string& url);
+// The same, opening the URL first.
+std::optional<SignatureFile> FetchSignature(CInternetHandle& internet, const std::string& url);
 
-// Checks targetPath + ".upg" against its signature file (".upg.sig"). A staged
-// file that fails is deleted with its signature, and the result is false.
-bool CheckStagedFile(const std::string& targetPath, const StagedFileCheck& check);
+// Receives a listed file from its open request into its staged name (V.upg)
+// beside its target. The body must be exactly the signed length and is
+// checked while it streams;
+// when it verifies, the staged file gets its target's mode (a new program is
+// made executable), is synced, and its signature is stored beside it
+// (V.upg.sig) for the swap. False on any failure, and then nothing staged
+// of the file remains.
+bool StageListedFile(CUrlRequest& request, CInstallDirectory& directory, const ListedFile& file,
+                     const SignatureFile& signature, const CSignatureVerifier& verifier,
+                     ProgressSink* progress = nullptr);
 
-// Moves an already checked staged file over its target in one atomic
-// rename; when the target cannot be replaced both files stay as they are.
-void ReplaceWithStagedFile(const std::string& targetPath);
+// Whether the staged file of `relativePath` (with its stored signature)
+// verifies as `value` of `release`; the file holding the new content may
+// be the staged one or, once swapped, the target itself.
+bool StagedContentVerifies(const CInstallDirectory& directory, const std::string& contentPath,
+                           const std::string& signaturePath, const std::string& value,
+                           const std::string& release, const CSignatureVerifier& verifier);
 
-// The swap: false when the staged file failed the check (it is deleted then);
-// true otherwise. The target is replaced in one atomic rename, so it always
-// holds either its old or its new content; a target that cannot be replaced
-// keeps its old content and the staged file stays beside it.
-bool InstallStagedFile(const std::string& targetPath, const StagedFileCheck& check);
+// Removes the staged file of `relativePath` and its stored signature.
+void RemoveStaged(CInstallDirectory& directory, const std::string& relativePath);
 
 }  // namespace zorbit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -14,12 +16,17 @@ struct UpdaterEnvironment {
   std::string programDirectory;  // with its trailing '/'
   const zorbit::CSignatureVerifier* verifier = nullptr;
   std::function<bool()> isConnected;
+  // Where a release that failed to install is recorded; empty: nowhere.
+  std::string failedUpdatePath;
+  // Ends the running client the user agreed to close.
+  std::function<void(pid_t)> closeClient;
   static UpdaterEnvironment BuiltIn();
 };
 
 // The data the window writes before the worker starts. Afterwards only the
 // worker touches the manifest URL (made canonical), the remote version and
-// the last download result; the window only raises stopRequested.
+// the last download result; the window only raises stopRequested and reads
+// `completed` once the worker has ended.
 struct UpdateData {
   std::string baseUrl;
   std::string manifestUrl;
@@ -29,10 +36,13 @@ struct UpdateData {
   std::string section;
   std::string installedVersion;
   std::string remoteVersion;
+  std::string failedUpdatePath;
   bool lastDownloadResult = false;
+  bool completed = false;
   zorbit::CInternetHandle* internet = nullptr;
   const zorbit::CSignatureVerifier* verifier = nullptr;
   std::function<bool()> isConnected;
+  std::function<void(pid_t)> closeClient;
   std::atomic<bool> stopRequested{false};
 
   // Fills everything but the versions the run reads itself.

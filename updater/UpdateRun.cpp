@@ -1,14 +1,16 @@
 #include "UpdateRun.h"
 
-#include <cstdio>
-
 #include "platform/RunningProcess.h"
+#include "update/FailedUpdate.h"
 #include "update/ListedFile.h"
-#include "update/Manifest.h"
+#include "update/Log.h"
+#include "update/ReleaseSwap.h"
+#include "update/SignedManifest.h"
 #include "update/StagedFile.h"
 #include "update/VersionRule.h"
 
 namespace {
+constexpr char kLog[] = "update";
 constexpr char kConnecting[] = "正在连接到服务器...";
 constexpr char kNoNetwork[] = "连接服务器失败，请检查网络！";
 constexpr char kReadingVersion[] = "读取版本信息...";
@@ -28,9 +30,16 @@ void CUpdateRun::EndWithFailure(const char* status) {
   // Once the window asked the worker to stop, it is closing: the failure of
   // a cut-short transfer is nobody's news.
   if (Stopped()) return;
+  zorbit::log::Error(kLog, std::string("update run ended: ") + status);
   m_view.ShowStatus(status);
   m_view.ShowButton(UpdateView::kOkButton, false);
   m_view.ShowButton(UpdateView::kCancelButton, true);
+}
+
+void CUpdateRun::EndWithFailedRelease(const char* status) {
+  if (Stopped()) return;
+  zorbit::CFailedUpdateRecord(m_data.failedUpdatePath).Record(m_data.remoteVersion);
+  EndWithFailure(status);
 }
 
 int CUpdateRun::UpdateThreadProc() {
@@ -45,23 +54,25 @@ int CUpdateRun::UpdateThreadProc() {
   if (Stopped()) return 0;
 
   m_view.ShowStatus(kReadingVersion);
-  zorbit::RequestHandle request = zorbit::OpenUrl(*m_data.internet, m_data.manifestUrl);
-  if (!request) {
+  m_directory = zorbit::CInstallDirectory::Open(m_data.programDirectory);
+  if (!m_directory) {
+    EndWithFailure(kVersionFailed);
+    return 0;
+  }
+  const zorbit::ManifestFetch fetch =
+      zorbit::FetchSignedManifest(*m_data.internet, m_data.manifestUrl, *m_data.verifier, *m_directory,
+                                  zorbit::kUpdateManifestName, &m_view);
+  m_data.lastDownloadResult = fetch.result == zorbit::ManifestFetch::Result::kVerified;
+  if (fetch.result == zorbit::ManifestFetch::Result::kUnreachable) {
     EndWithFailure(kConnectFailed);
     return 0;
   }
-  m_data.lastDownloadResult = zorbit::DownloadToFile(*request, m_data.updateIniPath, &m_view);
-  request.reset();
-  if (!m_data.lastDownloadResult) {
+  if (!m_data.lastDownloadResult || m_data.installedVersion.empty()) {
     EndWithFailure(kVersionFailed);
     return 0;
   }
-
-  m_data.remoteVersion = zorbit::ReadManifestVersion(m_data.updateIniPath);
-  if (m_data.installedVersion.empty()) {
-    EndWithFailure(kVersionFailed);
-    return 0;
-  }
+  m_manifest = fetch.manifest;
+  m_data.remoteVersion = m_manifest.version;
   if (!zorbit::IsNewerVersion(m_data.remoteVersion, m_data.installedVersion)) {
     m_view.ShowStatus(kAlreadyCurrent);
     m_view.ShowButton(UpdateView::kOkButton, false);
@@ -79,19 +90,25 @@ void CUpdateRun::RunUpdate() {
   if (const auto client = FindRunningClient()) {
     // Any answer but OK ends the run with the new-version text still shown.
     if (!m_view.AskOkCancel(m_data.section + kClientRunning) || Stopped()) return;
-    // The run does not wait for the client to end.
-    zorbit::platform::TerminateProcess(*client);
+    zorbit::log::Info(kLog, "closing the running client, pid " + std::to_string(*client));
+    if (m_data.closeClient) m_data.closeClient(*client);
   }
-
-  for (const std::string& value : zorbit::ReadManifestFileList(m_data.updateIniPath)) {
-    if (Stopped() || !UpdateListedFile(value)) return;
+  // One update at a time per installation, and none while a client's
+  // start-up is mending an interrupted one.
+  if (!zorbit::LockForUpdate(*m_directory)) {
+    zorbit::log::Error(kLog, "another process is updating " + m_data.programDirectory);
+    EndWithFailure(kFileFailed);
+    return;
   }
-  if (Stopped()) return;
+  if (!StageAll()) return;
 
-  // One rename replaces the installed manifest, so it always names either
-  // the old release or, once every file went through, the new one.
-  std::rename(m_data.updateIniPath.c_str(), m_data.updateCfgPath.c_str());
-
+  const zorbit::SwapOptions options{zorbit::kUpdaterListedValue};
+  if (!zorbit::SwapInRelease(*m_directory, m_data.remoteVersion, m_manifest.files, options)) {
+    EndWithFailedRelease(kFileFailed);
+    return;
+  }
+  m_data.completed = true;
+  zorbit::CFailedUpdateRecord(m_data.failedUpdatePath).Clear();
   m_view.ShowVersion(m_data.section + " " + m_data.remoteVersion);
   m_view.ShowStatus(kRunComplete);
   m_view.ShowButton(UpdateView::kOkButton, true);
@@ -99,46 +116,61 @@ void CUpdateRun::RunUpdate() {
   m_view.SetButtonText(UpdateView::kOkButton, kOkText);
 }
 
+bool CUpdateRun::StageAll() {
+  if (!zorbit::BeginStaging(*m_directory, m_data.remoteVersion, m_manifest.files)) {
+    EndWithFailedRelease(kFileFailed);
+    return false;
+  }
+  for (const std::string& value : m_manifest.files) {
+    if (Stopped() || !UpdateListedFile(value)) {
+      zorbit::AbandonStaging(*m_directory, m_manifest.files);
+      return false;
+    }
+  }
+  if (!Stopped()) return true;
+  zorbit::AbandonStaging(*m_directory, m_manifest.files);
+  return false;
+}
+
 bool CUpdateRun::UpdateListedFile(const std::string& value) {
   const auto file = zorbit::ResolveListedFile(m_data.programDirectory, m_data.baseUrl, value);
   if (!file) {
-    EndWithFailure(kFileFailed);
+    zorbit::log::Error(kLog, "the listed value \"" + value + "\" is refused");
+    EndWithFailedRelease(kFileFailed);
+    return false;
+  }
+  // The signature first: it says how long the file is, so the download has
+  // a bound before its first byte.
+  std::string signatureUrl = file->url + zorbit::kSignatureSuffix;
+  zorbit::RequestHandle request = zorbit::OpenUrl(*m_data.internet, signatureUrl);
+  if (!request) {
+    EndWithFailure(kConnectFailed);
+    return false;
+  }
+  const auto signature = zorbit::ReceiveSignature(*request, signatureUrl);
+  if (Stopped()) return false;
+  if (!signature || signature->release != m_data.remoteVersion) {
+    zorbit::log::Error(kLog, value + ": " + (signature ? "signed for release " + signature->release : "no usable signature"));
+    EndWithFailedRelease(kFileFailed);
     return false;
   }
   std::string url = file->url;
-  zorbit::RequestHandle request = zorbit::OpenUrl(*m_data.internet, url);
+  request = zorbit::OpenUrl(*m_data.internet, url);
   if (!request) {
     EndWithFailure(kConnectFailed);
     return false;
   }
   m_view.ShowStatus(kDownloading + value);
-  m_data.lastDownloadResult = zorbit::DownloadToFile(*request, file->stagedPath, &m_view);
+  m_data.lastDownloadResult =
+      zorbit::StageListedFile(*request, *m_directory, *file, *signature, *m_data.verifier, &m_view);
   request.reset();
+  if (Stopped()) return false;
   if (!m_data.lastDownloadResult) {
-    EndWithFailure(kFileFailed);
-    return false;
-  }
-  if (Stopped()) return false;
-
-  // Without its signature the staged file fails the check below and is removed.
-  DownloadSignature(*file);
-  if (Stopped()) return false;
-  const zorbit::StagedFileCheck check{m_data.verifier, value, m_data.remoteVersion};
-  if (!zorbit::InstallStagedFile(file->targetPath, check)) {
-    EndWithFailure(kFileFailed);
+    EndWithFailedRelease(kFileFailed);
     return false;
   }
   m_view.ShowStatus(value + kFileDone);
   return true;
-}
-
-bool CUpdateRun::DownloadSignature(const zorbit::ListedFile& file) {
-  const std::string signaturePath = zorbit::SignaturePathOf(file.stagedPath);
-  std::string url = file.url + zorbit::kSignatureSuffix;
-  zorbit::RequestHandle request = zorbit::OpenUrl(*m_data.internet, url);
-  const bool stored = request && zorbit::DownloadToFile(*request, signaturePath);
-  if (!stored) std::remove(signaturePath.c_str());
-  return stored;
 }
 
 std::optional<pid_t> CUpdateRun::FindRunningClient() const {

@@ -1,6 +1,9 @@
 #include "ZORBITUpdateApp.h"
 
 #include "ZORBITUpdateDlg.h"
+#include "update/InstallDirectory.h"
+#include "update/ListedFile.h"
+#include "update/ReleaseSwap.h"
 
 int CZORBITUpdateApp::Run() {
   // No main window stays behind start-up, so no message loop follows it.
@@ -9,7 +12,12 @@ int CZORBITUpdateApp::Run() {
 }
 
 bool CZORBITUpdateApp::InitInstance() {
-  CZORBITUpdateDlg dlg;
+  const UpdaterEnvironment environment = UpdaterEnvironment::BuiltIn();
+  // An update cut short is completed or rolled back before this run reads
+  // the installed version.
+  if (auto directory = zorbit::CInstallDirectory::Open(environment.programDirectory))
+    zorbit::RecoverInterruptedUpdate(*directory, *environment.verifier, {zorbit::kUpdaterListedValue});
+  CZORBITUpdateDlg dlg(environment);
   dlg.DoModal();
   dlg.DestroyWindow();
   return true;

@@ -16,6 +16,7 @@
 #include "UpdateRun.h"
 #include "platform/DesktopEntry.h"
 #include "platform/ProcessStart.h"
+#include "platform/RunningProcess.h"
 #include "update/Manifest.h"
 
 namespace {
@@ -163,6 +164,11 @@ void CZORBITUpdateDlg::OnOK() {
 void CZORBITUpdateDlg::reject() {
   if (m_bStopping) return;
   StopWorker();
+  // Whatever ended the run, the user is never left without the portal: the
+  // installed client comes back unless one is running.
+  const std::string clientPath = m_data.programDirectory + kClientProgram;
+  if (!m_data.completed && !zorbit::platform::FindProcessByName(m_data.section, m_data.programDirectory))
+    zorbit::platform::StartProgramDetached(clientPath);
   // Nothing reads the modal result; the program ends either way.
   QDialog::accept();
 }
