@@ -60,6 +60,15 @@ CInstallDirectory::~CInstallDirectory() {
 CInstallDirectory::CInstallDirectory(CInstallDirectory&& other) noexcept
     : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)) {}
 
+CInstallDirectory& CInstallDirectory::operator=(CInstallDirectory&& other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0) close(m_fd);
+    m_path = std::move(other.m_path);
+    m_fd = std::exchange(other.m_fd, -1);
+  }
+  return *this;
+}
+
 int CInstallDirectory::OpenFolderOf(const std::string& relative, bool create, std::string& leaf) const {
   UniqueFd folder(fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
   std::string_view rest = relative;

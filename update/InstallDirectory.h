@@ -17,7 +17,7 @@ class CInstallDirectory {
   static std::optional<CInstallDirectory> Open(const std::string& path);
   ~CInstallDirectory();
   CInstallDirectory(CInstallDirectory&& other) noexcept;
-  CInstallDirectory& operator=(CInstallDirectory&&) = delete;
+  CInstallDirectory& operator=(CInstallDirectory&& other) noexcept;
   CInstallDirectory(const CInstallDirectory&) = delete;
 
   // The full path, for the log and for programs started from here.

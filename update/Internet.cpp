@@ -281,7 +281,12 @@ bool CUrlRequest::Receive(int fd, std::string* text, BodyLimit limit, ProgressSi
   m_progress = progress;
   m_observer = observer;
   m_receiving = true;
-  if (m_bodyStarted && !m_done) curl_easy_pause(m_easy, CURLPAUSE_CONT);
+  // Resuming hands the held bytes to WriteBody at once; a refusal there
+  // shows only in this result.
+  if (m_bodyStarted && !m_done && curl_easy_pause(m_easy, CURLPAUSE_CONT) != CURLE_OK) {
+    if (m_ownFailure.empty()) m_ownFailure = "cannot store the body";
+    return false;
+  }
   if (!Perform([] { return false; })) return false;
   if (limit.exact && m_received != limit.maxBytes) {
     m_ownFailure = "body of " + std::to_string(m_received) + " bytes where " + std::to_string(limit.maxBytes) +
@@ -316,6 +321,10 @@ bool DownloadToFile(CUrlRequest& request, int fd, BodyLimit limit, ProgressSink*
 }
 
 bool DownloadToFile(CUrlRequest& request, const std::string& path, BodyLimit limit, ProgressSink* progress) {
+  if (request.Status() < 200 || request.Status() > 299) {
+    log::Warning(kLog, "GET " + request.Url() + ": HTTP status " + std::to_string(request.Status()));
+    return false;  // an error page never touches the file
+  }
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     log::Warning(kLog, "cannot create " + path + ": " + std::strerror(errno));

@@ -43,17 +43,21 @@ void SyncFoldersOf(const CInstallDirectory& directory, const SwapRecord& record)
 
 // Moves one staged file in, keeping the old one aside. A crash between the
 // two renames leaves the target missing: the record says how to mend it.
-bool SwapInFile(CInstallDirectory& directory, const SwapRecord::Entry& entry) {
+// Resuming an interrupted swap, an old file already aside stays there.
+bool SwapInFile(CInstallDirectory& directory, const SwapRecord::Entry& entry, bool resuming, bool& movedAside) {
   const EntryPaths paths = PathsOf(entry.value);
-  if (!directory.Exists(paths.staged)) return true;  // already in
-  if (directory.Exists(paths.target) && !directory.Exists(paths.keptAside) &&
-      !directory.Rename(paths.target, paths.keptAside))
-    return false;
+  movedAside = false;
+  if (!directory.Exists(paths.staged)) return resuming;  // already in
+  if (directory.Exists(paths.target) && !(resuming && directory.Exists(paths.keptAside))) {
+    if (!directory.Rename(paths.target, paths.keptAside)) return false;
+    movedAside = true;
+  }
   return directory.Rename(paths.staged, paths.target);
 }
 
-// Puts the old file back (or removes a file the release added); true when
-// the target is as it was before the swap.
+// Puts the old file back (or removes a file the release added), judged from
+// what is on disk after an interruption; true when the target is as it was
+// before the swap.
 bool RollBackFile(CInstallDirectory& directory, const SwapRecord::Entry& entry) {
   const EntryPaths paths = PathsOf(entry.value);
   bool restored = true;
@@ -97,13 +101,36 @@ bool Promote(CInstallDirectory& directory) {
          directory.SyncFolderOf(kInstalledManifestName);
 }
 
-bool SwapAll(CInstallDirectory& directory, const SwapRecord& record, const SwapOptions& options) {
+// Swaps every file in and promotes the manifest. On a failure within this
+// process, what it moved is moved back exactly, and false is returned.
+bool SwapAll(CInstallDirectory& directory, const SwapRecord& record, const SwapOptions& options, bool resuming) {
+  struct Moved {
+    const SwapRecord::Entry* entry;
+    bool aside;
+    bool in;
+  };
+  std::vector<Moved> moved;
+  bool swapped = true;
   for (const auto& entry : record.files) {
     if (entry.value == options.keptStagedValue) continue;
-    if (!SwapInFile(directory, entry)) return false;
+    bool aside = false;
+    const bool in = SwapInFile(directory, entry, resuming, aside);
+    moved.push_back({&entry, aside, in});
+    if (!in) {
+      swapped = false;
+      break;
+    }
   }
   SyncFoldersOf(directory, record);
-  return Promote(directory);
+  if (swapped && Promote(directory)) return true;
+  // Newest first, so a file listed twice ends as it began.
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+    const EntryPaths paths = PathsOf(it->entry->value);
+    if (it->in) directory.Rename(paths.target, paths.staged);
+    if (it->aside) directory.Rename(paths.keptAside, paths.target);
+  }
+  SyncFoldersOf(directory, record);
+  return false;
 }
 
 std::string InstalledVersion(const CInstallDirectory& directory) {
@@ -193,13 +220,13 @@ bool SwapInRelease(CInstallDirectory& directory, const std::string& release, con
     AbandonStaging(directory, values);
     return false;
   }
-  if (SwapAll(directory, record, options)) {
+  if (SwapAll(directory, record, options, false)) {
     FinishSwap(directory, record, options);
     log::Info(kLog, "release " + release + " is installed");
     return true;
   }
-  log::Error(kLog, "the swap to release " + release + " failed; putting the old files back");
-  RollBack(directory, record);
+  log::Error(kLog, "the swap to release " + release + " failed; the old files are back");
+  AbandonStaging(directory, values);
   return false;
 }
 
@@ -225,7 +252,7 @@ RecoveryOutcome RecoverInterruptedUpdate(CInstallDirectory& directory, const CSi
     log::Warning(kLog, "finished cleaning up after the installed release " + record->release);
     return RecoveryOutcome::kCompleted;
   }
-  if (CanComplete(directory, *record, verifier) && SwapAll(directory, *record, options)) {
+  if (CanComplete(directory, *record, verifier) && SwapAll(directory, *record, options, true)) {
     FinishSwap(directory, *record, options);
     log::Warning(kLog, "completed the interrupted swap to release " + record->release);
     return RecoveryOutcome::kCompleted;

@@ -11,7 +11,9 @@
 #include "support/StandInProcess.h"
 #include "support/TempDir.h"
 #include "update/Manifest.h"
+#include "update/FailedUpdate.h"
 #include "update/ReleaseSignature.h"
+#include "update/SignatureVerifier.h"
 
 
 namespace zorbit::test {
@@ -19,11 +21,30 @@ namespace {
 
 std::string Manifest(const std::string& version) { return "[zorbit]\nVERSION=" + version + "\n"; }
 
+std::optional<SecretKey> TestSecretKey() {
+  std::ifstream file(ZORBIT_TEST_KEY_DIR "/secret.key");
+  std::string text;
+  if (!(file >> text)) return std::nullopt;
+  const auto bytes = DecodeBase64(text);
+  if (!bytes || bytes->size() != SecretKey().size()) return std::nullopt;
+  SecretKey key{};
+  std::copy(bytes->begin(), bytes->end(), key.begin());
+  return key;
+}
+
+// The manifest and its signature made with the build's test key, as the
+// release tool publishes them.
+void ServeSignedManifest(HttpTestServer& server, const std::string& text, const std::string& release) {
+  server.ServeText("/zorbit/update.ini", text);
+  if (const auto key = TestSecretKey())
+    server.ServeText("/zorbit/update.ini.sig", FormatSignatureFile(SignManifest(*key, text, release)));
+}
+
 // A client whose check talks to a loopback server and counts its questions
 // and waits instead of sleeping.
 struct CheckFixture {
   CheckFixture() {
-    server.ServeText("/zorbit/update.ini", Manifest("1.2"));
+    ServeSignedManifest(server, Manifest("1.2"), "1.2");
     app.m_strProgramDir = dir.Path();
     app.m_strUpdateIniPath = dir / kUpdateManifestName;
     app.m_strUpdateCfgPath = dir / kInstalledManifestName;
@@ -31,7 +52,8 @@ struct CheckFixture {
     app.m_strBaseUrl = server.BaseUrl() + "zorbit/";
     app.m_strUpdateIniUrl = app.m_strBaseUrl + kUpdateManifestName;
     app.m_updateCheckEnvironment = {[this] { return ++questions > offlineQuestions; },
-                                    [this](std::chrono::milliseconds wait) { waits.push_back(wait); }};
+                                    [this](std::chrono::milliseconds wait) { waits.push_back(wait); },
+                                    &CSignatureVerifier::BuiltIn(), state / "failed-update"};
   }
   int Check() {
     app.m_strInstalledVersion = ReadManifestVersion(app.m_strUpdateCfgPath);
@@ -39,6 +61,7 @@ struct CheckFixture {
   }
 
   TempDir dir;
+  TempDir state;
   HttpTestServer server;
   CZORBITApp app;
   int offlineQuestions = 0;
@@ -67,14 +90,14 @@ const CheckCase kCheckCases[] = {
     {"TenIsNotNewerThanNine",
      [](CheckFixture& f) {
        f.dir.Write("updatecfg.ini", Manifest("1.9"));
-       f.server.ServeText("/zorbit/update.ini", Manifest("1.10"));
+       ServeSignedManifest(f.server, Manifest("1.10"), "1.10");
      },
      1, 1, 0},
     {"InstalledVersionEmpty", [](CheckFixture& f) { f.dir.Write("updatecfg.ini", Manifest("")); }, 1, 1, 0},
     {"ServerManifestWithoutVersion",
      [](CheckFixture& f) {
        f.dir.Write("updatecfg.ini", Manifest("0.9"));
-       f.server.ServeText("/zorbit/update.ini", "[other]\nVERSION=5\n");
+       ServeSignedManifest(f.server, "[other]\nVERSION=5\n", "1.0");
      },
      0, 1, 0},
     {"ProgramDirectoryNotWritable",
@@ -82,12 +105,33 @@ const CheckCase kCheckCases[] = {
     {"ManifestMissingOnServer",
      [](CheckFixture& f) { f.server.Serve("/zorbit/update.ini", HttpTestResponse{.status = 404}); }, 1, 1, 0},
     {"ServerUnreachable", [](CheckFixture& f) { f.server.Stop(); }, 1, 1, 0},
+    // Without the key a server cannot send the client into the updater.
+    {"ManifestUnsigned", [](CheckFixture& f) { f.server.Remove("/zorbit/update.ini.sig"); }, 1, 1, 0},
+    {"ManifestEditedAfterSigning",
+     [](CheckFixture& f) { f.server.ServeText("/zorbit/update.ini", Manifest("999")); }, 1, 1, 0},
+    {"ManifestSignedForAnotherRelease",
+     [](CheckFixture& f) { ServeSignedManifest(f.server, Manifest("999"), "1.2"); }, 1, 1, 0},
+    {"ManifestEndless",
+     [](CheckFixture& f) { f.server.Serve("/zorbit/update.ini", {.body = Manifest("9"), .endless = true}); }, 1, 1,
+     0},
+    // A release the updater failed on is left alone for a while.
+    {"ReleaseFailedLately", [](CheckFixture& f) { CFailedUpdateRecord(f.state / "failed-update").Record("1.2"); }, 1,
+     1, 0},
+    {"ReleaseFailedADayAgo",
+     [](CheckFixture& f) {
+       CFailedUpdateRecord(f.state / "failed-update")
+           .Record("1.2", CFailedUpdateRecord::Clock::now() - CFailedUpdateRecord::kBackOff - std::chrono::minutes(1));
+     },
+     0, 1, 0},
+    {"AnotherReleaseFailedLately",
+     [](CheckFixture& f) { CFailedUpdateRecord(f.state / "failed-update").Record("1.1"); }, 0, 1, 0},
 };
 
 class CheckForUpdateTest : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckForUpdateTest, GivesItsResult) {
   const CheckCase& c = GetParam();
+  if (!TestSecretKey()) GTEST_SKIP() << "this build has no test signing key";
   CheckFixture f;
   if (c.arrange) c.arrange(f);
   EXPECT_EQ(f.Check(), c.result);
@@ -99,12 +143,13 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, CheckForUpdateTest, testing::ValuesIn(kCheckC
                          [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 TEST(CheckForUpdate, KeepsWhatTheDownloadBrought) {
+  if (!TestSecretKey()) GTEST_SKIP() << "this build has no test signing key";
   CheckFixture f;
   ASSERT_EQ(f.Check(), 0);
   EXPECT_EQ(f.app.m_bManifestLoaded, 1);
   EXPECT_EQ(f.app.m_strServerVersion, "1.2");
   EXPECT_EQ(f.dir.Read("update.ini"), Manifest("1.2"));
-  EXPECT_EQ(f.server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"});
+  EXPECT_EQ(f.server.RequestedPaths(), (std::vector<std::string>{"/zorbit/update.ini", "/zorbit/update.ini.sig"}));
 
   f.server.Serve("/zorbit/update.ini", HttpTestResponse{.status = 500});
   EXPECT_EQ(f.Check(), 1);
@@ -113,22 +158,12 @@ TEST(CheckForUpdate, KeepsWhatTheDownloadBrought) {
 
 // --- The staged updater -------------------------------------------------
 
-std::optional<SecretKey> TestSecretKey() {
-  std::ifstream file(ZORBIT_TEST_KEY_DIR "/secret.key");
-  std::string text;
-  if (!(file >> text)) return std::nullopt;
-  const auto bytes = DecodeBase64(text);
-  if (!bytes || bytes->size() != SecretKey().size()) return std::nullopt;
-  SecretKey key{};
-  std::copy(bytes->begin(), bytes->end(), key.begin());
-  return key;
-}
-
 struct StagedCase {
   const char* name;
   bool updaterInstalled;
   bool updaterRunning;
   bool stagedGenuine;
+  std::string stagedRelease;  // the installed release is 1.2
   // What is left: the updater's content ("" when missing) and whether the
   // staged file is still there.
   std::string updaterAfter;
@@ -138,11 +173,12 @@ struct StagedCase {
 void PrintTo(const StagedCase& c, std::ostream* os) { *os << c.name; }
 
 const StagedCase kStagedCases[] = {
-    {"Swapped", true, false, true, "new updater", false},
-    {"RefusedAndDeleted", true, false, false, "old updater", false},
-    {"KeptWhileUpdaterRuns", true, true, true, "running", true},
-    {"KeptWhenUpdaterMissing", false, false, true, "", true},
-    {"RefusedEvenWhenUpdaterMissing", false, false, false, "", false},
+    {"Swapped", true, false, true, "1.2", "new updater", false},
+    {"RefusedAndDeleted", true, false, false, "1.2", "old updater", false},
+    {"OlderSignedReleaseRefused", true, false, true, "1.1", "old updater", false},
+    {"KeptWhileUpdaterRuns", true, true, true, "1.2", "running", true},
+    {"KeptWhenUpdaterMissing", false, false, true, "1.2", "", true},
+    {"RefusedEvenWhenUpdaterMissing", false, false, false, "1.2", "", false},
 };
 
 class InstallStagedUpdaterTest : public testing::TestWithParam<StagedCase> {};
@@ -153,6 +189,9 @@ TEST_P(InstallStagedUpdaterTest, SwapsOnlyASignedUpdaterThatIsNotRunning) {
   if (!key) GTEST_SKIP() << "this build has no test signing key";
   TempDir dir;
   CZORBITApp app;
+  app.m_strProgramDir = dir.Path();
+  app.m_strInstalledVersion = "1.2";
+  app.m_updateCheckEnvironment.verifier = &CSignatureVerifier::BuiltIn();
 
   pid_t running = 0;
   std::string runningContent;
@@ -164,9 +203,9 @@ TEST_P(InstallStagedUpdaterTest, SwapsOnlyASignedUpdaterThatIsNotRunning) {
     dir.Write("ZORBITUpdate", "old updater");
   }
   dir.Write("ZORBITUpdate.upg", "new updater");
-  const auto signature = SignReleaseFile(*key, dir / "ZORBITUpdate.upg", "1.2", "ZORBITUpdate");
+  const auto signature = SignReleaseFile(*key, dir / "ZORBITUpdate.upg", c.stagedRelease, "ZORBITUpdate");
   ASSERT_TRUE(signature);
-  dir.Write("ZORBITUpdate.upg.sig", FormatSignatureFile({"1.2", *signature}));
+  dir.Write("ZORBITUpdate.upg.sig", FormatSignatureFile(*signature));
   if (!c.stagedGenuine) dir.Write("ZORBITUpdate.upg", "new updater, altered");
 
   EXPECT_TRUE(app.InstallStagedUpdater(dir / "ZORBITUpdate.upg"));
@@ -191,6 +230,7 @@ TEST(InstallStagedUpdater, NothingStagedChangesNothing) {
   TempDir dir;
   dir.Write("ZORBITUpdate", "old updater");
   CZORBITApp app;
+  app.m_strProgramDir = dir.Path();
   EXPECT_TRUE(app.InstallStagedUpdater(dir / "ZORBITUpdate.upg"));
   EXPECT_EQ(dir.Read("ZORBITUpdate"), "old updater");
 }

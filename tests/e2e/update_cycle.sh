@@ -8,7 +8,6 @@
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-has_network || { echo "SKIP: no network connection for the client's check"; exit 77; }
 isolate_user
 start_display
 start_server
@@ -39,10 +38,12 @@ shot 1-updater-running
 wait_for 60 bash -c "[ \"\$(sed -n 's/^VERSION=//p' '$app/updatecfg.ini')\" = 1.2 ]" ||
   fail "the installed manifest was not promoted to 1.2"
 [ -e "$app/update.ini" ] && fail "update.ini is still there after the promotion"
-for f in ZORBIT ZORBITUpdate docs/readme.txt; do
+for f in ZORBIT docs/readme.txt; do
   cmp -s "$rel/$f" "$app/$f" || fail "$f does not hold the new release"
 done
-leftovers=$(find "$app" -name '*.upg' -o -name '*.sig')
+# The running updater's own file waits staged for the client.
+cmp -s "$rel/ZORBITUpdate" "$app/ZORBITUpdate.upg" || fail "the new updater is not staged"
+leftovers=$(find "$app" \( -name '*.upg' -o -name '*.sig' -o -name '*.old' -o -name 'update.swap' \) ! -name 'ZORBITUpdate.upg*')
 [ -z "$leftovers" ] || fail "staged files left: $leftovers"
 sleep 1
 shot 2-updater-complete
@@ -63,6 +64,10 @@ wait_for 60 bash -c "xdotool search --onlyvisible --pid $client2 >/dev/null" ||
   fail "the restarted client opened no window"
 kill -0 "$client2" || fail "the restarted client ended"
 [ -z "$(pid_of_program "$app/ZORBITUpdate")" ] || fail "the restarted client handed over again"
+# Its start swapped the staged updater in, unless the old one was still
+# ending at that moment; then it waits for the next start.
+cmp -s "$rel/ZORBITUpdate" "$app/ZORBITUpdate" || cmp -s "$rel/ZORBITUpdate" "$app/ZORBITUpdate.upg" ||
+  fail "the new updater is neither in nor staged"
 sleep 2
 shot 3-client-after-update
 echo "PASS: update cycle 1.0 -> 1.2 completed"

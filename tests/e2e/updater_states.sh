@@ -6,7 +6,6 @@
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-has_network || { echo "SKIP: the updater sees no network connection"; exit 77; }
 isolate_user
 start_display
 start_server 4000000

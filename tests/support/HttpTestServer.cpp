@@ -149,15 +149,23 @@ void HttpTestServer::HandleConnection(int fd) {
                                        response.stallAfter.value_or(response.dropAfter.value_or(response.body.size())));
     std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
     reply += "Connection: close\r\n";
+    if (!response.location.empty()) reply += "Location: " + response.location + "\r\n";
     if (response.chunked) {
       reply += "Transfer-Encoding: chunked\r\n";
-    } else if (response.sendContentLength) {
+    } else if (response.sendContentLength && !response.endless) {
       reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     }
     reply += "\r\n";
+    if (response.raw) reply = *response.raw;
     bool ok = SendAll(fd, reply);
+    if (response.raw) ok = false;
     for (std::size_t offset = 0; ok && offset < limit;) {
-      const std::size_t size = std::min(response.chunked ? response.chunkSize : limit - offset, limit - offset);
+      std::size_t size = std::min(response.chunked ? response.chunkSize : limit - offset, limit - offset);
+      if (response.trickle.count() > 0) {
+        if (m_stopping) break;
+        std::this_thread::sleep_for(response.trickle);
+        size = 1;
+      }
       if (response.chunked) {
         char header[32];
         std::snprintf(header, sizeof header, "%zx\r\n", size);
@@ -167,6 +175,7 @@ void HttpTestServer::HandleConnection(int fd) {
       }
       offset += size;
     }
+    while (ok && response.endless && !m_stopping && !response.body.empty()) ok = SendAll(fd, response.body);
     if (ok && response.chunked && limit == response.body.size()) SendAll(fd, "0\r\n\r\n");
     if (ok && response.stallAfter) {
       // Hold the connection open and silent until the test ends it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -20,6 +21,10 @@ struct HttpTestResponse {
   std::size_t chunkSize = 1000;
   std::optional<std::size_t> stallAfter;  // send this many body bytes, then hold the connection
   std::optional<std::size_t> dropAfter;   // send this many body bytes, then close
+  bool endless = false;                   // after the body, repeat it until the client gives up
+  std::chrono::milliseconds trickle{0};   // one byte of the body per interval
+  std::string location;                   // a Location header, for redirects
+  std::optional<std::string> raw;         // these bytes instead of any response
 };
 
 // An HTTP/1.1 file server on 127.0.0.1 for tests, one thread per connection,

@@ -61,15 +61,19 @@ TEST_F(ReleaseToolTest, PublishWritesManifestAndSignaturesThatVerify) {
   EXPECT_EQ(ReadManifestVersion(release / "update.ini"), "1.2");
   EXPECT_EQ(ReadManifestFileList(release / "update.ini"), (std::vector<std::string>{"ZORBIT", "Skin\\kvrWin.smf"}));
 
-  // What a client does with them: stage each file with its signature and swap.
+  // What a client checks: the manifest's signature over its exact bytes,
+  // and each file's over its release, name and length.
   const CSignatureVerifier verifier(*ParsePublicKeys(publicKeyText));
-  TempDir install;
+  const auto manifestSignature = ParseSignatureFile(release.Read("update.ini.sig"));
+  ASSERT_TRUE(manifestSignature);
+  EXPECT_TRUE(verifier.VerifiesManifest(release.Read("update.ini"), *manifestSignature));
   for (const auto& [value, path] : {std::pair{"ZORBIT", "ZORBIT"}, std::pair{"Skin\\kvrWin.smf", "Skin/kvrWin.smf"}}) {
-    install.Write(std::string(path) + ".upg", release.Read(path));
-    install.Write(std::string(path) + ".upg.sig", release.Read(std::string(path) + ".sig"));
-    EXPECT_TRUE(InstallStagedFile(install / path, {&verifier, value, "1.2"})) << value;
+    const auto signature = ParseSignatureFile(release.Read(std::string(path) + ".sig"));
+    ASSERT_TRUE(signature) << value;
+    EXPECT_EQ(signature->release, "1.2");
+    EXPECT_EQ(signature->length, release.Read(path).size());
+    EXPECT_TRUE(verifier.VerifiesFile(release / path, value, *signature)) << value;
   }
-  EXPECT_EQ(install.Read("Skin/kvrWin.smf"), "skin 1.2");
 }
 
 TEST_F(ReleaseToolTest, PublishRefusesBadInput) {

@@ -40,7 +40,7 @@ class InternetTest : public testing::Test {
     std::string url = server.BaseUrl() + path;
     RequestHandle request = OpenUrl(*internet, url);
     if (!request) return {};
-    return {true, DownloadToFile(*request, dir / "file", progress)};
+    return {true, DownloadToFile(*request, dir / "file", {}, progress)};
   }
 
   HttpTestServer server;
@@ -104,7 +104,7 @@ TEST_F(InternetTest, ErrorStatusFailsWithoutTouchingTheFile) {
 TEST_F(InternetTest, BrokenTransfersFail) {
   server.Serve("/dropped", {.body = Body(10000), .dropAfter = 3000});
   EXPECT_FALSE(Fetch("dropped").stored);
-  EXPECT_EQ(dir.Read("file"), Body(3000));  // the partial file stays for the next download to overwrite
+  EXPECT_FALSE(dir.Exists("file"));  // a failed download never leaves its partial file
   server.Serve("/stalled", {.body = Body(10000), .stallAfter = 3000});
   EXPECT_FALSE(Fetch("stalled").stored);  // the 1 s stall limit of this handle
 }
@@ -136,19 +136,62 @@ TEST_F(InternetTest, OpenReplacesUrlByCanonicalForm) {
   EXPECT_EQ(dir.Read("file"), "skin");
 }
 
-TEST_F(InternetTest, CreatesOneMissingParentLevelOnly) {
-  server.ServeText("/f", "data");
+// Every body has a bound: announced or not, a body past it fails, and an
+// exact length fails short bodies too.
+struct LimitCase {
+  const char* name;
+  HttpTestResponse response;
+  BodyLimit limit;
+  bool stored;
+};
+
+class DownloadLimitTest : public InternetTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(DownloadLimitTest, HoldsTheBodyToItsLimit) {
+  server.Serve("/f", GetParam().response);
   std::string url = server.BaseUrl() + "f";
   RequestHandle request = OpenUrl(*internet, url);
   ASSERT_TRUE(request);
-  EXPECT_TRUE(DownloadToFile(*request, dir / "Skin/kvrWin.smf.upg"));
-  EXPECT_EQ(dir.Read("Skin/kvrWin.smf.upg"), "data");
+  EXPECT_EQ(DownloadToFile(*request, dir / "file", GetParam().limit), GetParam().stored);
+  EXPECT_EQ(dir.Exists("file"), GetParam().stored);
+}
 
-  url = server.BaseUrl() + "f";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadLimitTest,
+    testing::Values(LimitCase{"WithinLimit", {.body = Body(100)}, BodyLimit::AtMost(100), true},
+                    LimitCase{"AnnouncedTooLong", {.body = Body(100)}, BodyLimit::AtMost(99), false},
+                    LimitCase{"ChunkedTooLong", {.body = Body(100), .chunked = true, .chunkSize = 10}, BodyLimit::AtMost(99), false},
+                    LimitCase{"Endless", {.body = Body(1000), .endless = true}, BodyLimit::AtMost(1 << 20), false},
+                    LimitCase{"Exact", {.body = Body(100), .chunked = true}, BodyLimit::Exactly(100), true},
+                    LimitCase{"ShorterThanExact", {.body = Body(99), .chunked = true}, BodyLimit::Exactly(100), false},
+                    LimitCase{"AnnouncedShorterThanExact", {.body = Body(99)}, BodyLimit::Exactly(100), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InternetTest, SmallTextsComeInMemoryWithinTheirBound) {
+  server.ServeText("/sig", "1.2\n");
+  server.Serve("/endless", {.body = "xxxx", .endless = true});
+  std::string url = server.BaseUrl() + "sig";
+  RequestHandle request = OpenUrl(*internet, url);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(DownloadToMemory(*request, 4096), "1.2\n");
+  url = server.BaseUrl() + "endless";
   request = OpenUrl(*internet, url);
   ASSERT_TRUE(request);
-  EXPECT_FALSE(DownloadToFile(*request, dir / "a/b/c.upg"));
-  EXPECT_FALSE(dir.Exists("a"));
+  EXPECT_FALSE(DownloadToMemory(*request, 4096));
+}
+
+TEST_F(InternetTest, DeadlineEndsATrickleThatTheStallLimitWouldNot) {
+  // A byte every 100 ms never trips a stall limit of a minute.
+  auto patient = InternetOpen(kInternetAgent, {std::chrono::seconds(60), std::chrono::seconds(60)});
+  server.Serve("/trickle", {.body = Body(100000), .trickle = std::chrono::milliseconds(100)});
+  patient->SetDeadline(CInternetHandle::Clock::now() + std::chrono::seconds(1));
+  std::string url = server.BaseUrl() + "trickle";
+  RequestHandle request = OpenUrl(*patient, url);
+  ASSERT_TRUE(request);
+  EXPECT_FALSE(DownloadToMemory(*request, 1 << 20));
+  // Later requests on the handle fail at once, until a new deadline is set.
+  url = server.BaseUrl() + "trickle";
+  EXPECT_FALSE(OpenUrl(*patient, url));
 }
 
 TEST_F(InternetTest, AbortFromAnotherThreadCutsAStalledDownloadShort) {

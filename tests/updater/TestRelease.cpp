@@ -41,7 +41,13 @@ void TestRelease::AddFile(const std::string& value, const std::string& content, 
   const auto signature = SignReleaseFile(key ? *key : m_secret, m_directory / path, bindsRelease,
                                          signedValue.empty() ? value : signedValue);
   if (!signature) throw std::runtime_error("cannot sign " + path);
-  m_directory.Write(path + ".sig", FormatSignatureFile({bindsRelease, *signature}));
+  m_directory.Write(path + ".sig", FormatSignatureFile(*signature));
+}
+
+SignatureFile TestRelease::SignatureOf(const std::string& value) const {
+  const auto signature = ParseSignatureFile(m_directory.Read(LocalPath(value) + ".sig"));
+  if (!signature) throw std::runtime_error("no signature for " + value);
+  return *signature;
 }
 
 std::string TestRelease::ManifestText(const std::string& version, const std::vector<std::string>& values) {
@@ -51,7 +57,13 @@ std::string TestRelease::ManifestText(const std::string& version, const std::vec
 }
 
 void TestRelease::WriteManifest(const std::string& version, const std::vector<std::string>& values) const {
-  m_directory.Write("update.ini", ManifestText(version, values));
+  WriteManifestText(ManifestText(version, values), version);
+}
+
+void TestRelease::WriteManifestText(const std::string& text, const std::string& signedRelease,
+                                    const SecretKey* key) const {
+  m_directory.Write("update.ini", text);
+  m_directory.Write("update.ini.sig", FormatSignatureFile(SignManifest(key ? *key : m_secret, text, signedRelease)));
 }
 
 }  // namespace zorbit::test

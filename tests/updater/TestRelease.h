@@ -24,7 +24,12 @@ class TestRelease {
   void AddFile(const std::string& value, const std::string& content, const std::string& release,
                const std::string& signedValue = "", const std::string& signedRelease = "",
                const SecretKey* key = nullptr) const;
+  // update.ini and update.ini.sig, signed for `version` unless told otherwise.
   void WriteManifest(const std::string& version, const std::vector<std::string>& values) const;
+  void WriteManifestText(const std::string& text, const std::string& signedRelease,
+                         const SecretKey* key = nullptr) const;
+  // The signature file of `value`, e.g. to serve it under another length.
+  SignatureFile SignatureOf(const std::string& value) const;
 
   static std::string ManifestText(const std::string& version, const std::vector<std::string>& values);
   static std::string LocalPath(const std::string& value);  // '\' becomes '/'

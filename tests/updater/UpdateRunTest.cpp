@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "RecordingView.h"
@@ -12,6 +13,7 @@
 #include "support/StandInProcess.h"
 #include "support/TempDir.h"
 #include "update/Manifest.h"
+#include "platform/RunningProcess.h"
 #include "updater/UpdateRun.h"
 
 
@@ -42,7 +44,11 @@ struct RunFixture {
   void Run() {
     internet = InternetOpen(kInternetAgent, {std::chrono::seconds(5), std::chrono::seconds(2)});
     const UpdaterEnvironment environment{baseUrl.empty() ? server.BaseUrl() + "zorbit/" : baseUrl,
-                                         install.Path(), &release.Verifier(), [this] { return connected; }};
+                                         install.Path(),
+                                         &release.Verifier(),
+                                         [this] { return connected; },
+                                         failedRecord.Path() + "failed-update",
+                                         [](pid_t pid) { zorbit::platform::TerminateProcess(pid); }};
     data.Fill(environment, withInternet ? internet.get() : nullptr);
     data.installedVersion = ReadManifestVersion(data.updateCfgPath);
     CUpdateRun(data, view).UpdateThreadProc();
@@ -58,12 +64,25 @@ struct RunFixture {
   bool NoStagedFiles() const {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(install.Path())) {
       const std::string name = entry.path().string();
-      if (name.ends_with(".upg") || name.ends_with(".sig")) return false;
+      if (name.ends_with(".upg") || name.ends_with(".sig") || name.ends_with(".old") || name.ends_with(".swap") ||
+          name.find(".tmp") != std::string::npos)
+        return false;
     }
     return true;
   }
+  // Every file below the installation but the downloaded manifest, with its content.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install.Path())) {
+      const std::string name = entry.path().string().substr(install.Path().size());
+      if (name != "update.ini") files[name] = entry.is_regular_file() ? install.Read(name) : "<not a file>";
+    }
+    return files;
+  }
+  bool FailureRecorded() const { return failedRecord.Exists("failed-update"); }
 
   TempDir install;
+  TempDir failedRecord;
   TestRelease release;
   HttpTestServer server;
   RecordingView view;
@@ -73,6 +92,8 @@ struct RunFixture {
   bool connected = true;
   bool withInternet = true;
   pid_t client = 0;
+  std::map<std::string, std::string> before;
+  std::function<void()> verifyOutside;
 };
 
 struct RunCase {
@@ -95,6 +116,18 @@ void ExpectOldFiles(RunFixture& f) {
   EXPECT_EQ(f.install.Read("data.bin"), "old data");
 }
 
+// A failed run leaves every installed file byte-identical, nothing staged,
+// and the release recorded as failed.
+void ExpectUnchanged(RunFixture& f) {
+  EXPECT_EQ(f.Snapshot(), f.before);
+  EXPECT_TRUE(f.NoStagedFiles());
+}
+void ExpectUnchangedAndRecorded(RunFixture& f) {
+  ExpectUnchanged(f);
+  EXPECT_TRUE(f.FailureRecorded());
+}
+const std::vector<std::string> kManifestOnly{"/zorbit/update.ini", "/zorbit/update.ini.sig"};
+
 void ServeBroken(RunFixture& f, HttpTestResponse response) {
   response.body = f.release.Directory().Read("data.bin");
   f.server.Serve("/zorbit/data.bin", response);
@@ -104,7 +137,7 @@ const RunCase kRunCases[] = {
     {"AlreadyCurrent", [](RunFixture& f) { f.install.Write("updatecfg.ini", TestRelease::ManifestText(kNew, {})); },
      "您现在用的版本已是最新的！", UpdateView::kCancelButton, kOk, kNew,
      [](RunFixture& f) {
-       EXPECT_EQ(f.server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"});
+       EXPECT_EQ(f.server.RequestedPaths(), kManifestOnly);
        ExpectOldFiles(f);
      }},
     {"NewerWithEmptyList", [](RunFixture& f) { f.release.WriteManifest(kNew, {}); }, kComplete,
@@ -136,11 +169,7 @@ const RunCase kRunCases[] = {
      kComplete, UpdateView::kOkButton, kOk, kNew,
      [](RunFixture& f) { EXPECT_EQ(f.install.Read("Skin/kvrWin.smf"), "skin"); }},
     {"SecondFileMissing", [](RunFixture& f) { f.server.Serve("/zorbit/data.bin", HttpTestResponse{.status = 404}); },
-     kFailed, UpdateView::kCancelButton, kCancel, kOld,
-     [](RunFixture& f) {
-       EXPECT_EQ(f.install.Read("ZORBIT"), "new client");
-       EXPECT_EQ(f.install.Read("data.bin"), "old data");
-     }},
+     kFailed, UpdateView::kCancelButton, kCancel, kOld, ExpectUnchangedAndRecorded},
     {"TamperedFile", [](RunFixture& f) { f.server.ServeText("/zorbit/data.bin", std::string(5000, 'x')); }, kFailed,
      UpdateView::kCancelButton, kCancel, kOld,
      [](RunFixture& f) {
@@ -198,7 +227,7 @@ const RunCase kRunCases[] = {
      [](RunFixture& f) {
        EXPECT_EQ(f.view.questions,
                  std::vector<std::string>{"zorbit已在运行！\n请先关闭程序才能进行更新！\n如果选择确定将强行关闭程序！"});
-       EXPECT_EQ(f.server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"});
+       EXPECT_EQ(f.server.RequestedPaths(), kManifestOnly);
        EXPECT_EQ(kill(f.client, 0), 0);
      }},
     {"ClientRunningClosed",
@@ -218,13 +247,13 @@ const RunCase kRunCases[] = {
     // Bad input: every refusal or failure keeps the installation whole.
     {"ValueWithParentSegment", [](RunFixture& f) { f.release.WriteManifest(kNew, {"..\\x"}); }, kFailed,
      UpdateView::kCancelButton, kCancel, kOld,
-     [](RunFixture& f) { EXPECT_EQ(f.server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"}); }},
+     [](RunFixture& f) { EXPECT_EQ(f.server.RequestedPaths(), kManifestOnly); }},
     {"ValueWithLeadingSeparator", [](RunFixture& f) { f.release.WriteManifest(kNew, {"/etc/passwd"}); }, kFailed,
      UpdateView::kCancelButton, kCancel, kOld,
-     [](RunFixture& f) { EXPECT_EQ(f.server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"}); }},
+     [](RunFixture& f) { EXPECT_EQ(f.server.RequestedPaths(), kManifestOnly); }},
     {"ValueWithDriveLetter", [](RunFixture& f) { f.release.WriteManifest(kNew, {"C:\\x"}); }, kFailed,
      UpdateView::kCancelButton, kCancel, kOld,
-     [](RunFixture& f) { EXPECT_EQ(f.server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"}); }},
+     [](RunFixture& f) { EXPECT_EQ(f.server.RequestedPaths(), kManifestOnly); }},
     {"ValueOf300Bytes", [](RunFixture& f) { f.release.WriteManifest(kNew, {std::string(300, 'a')}); }, kFailed,
      UpdateView::kCancelButton, kCancel, kOld, [](RunFixture& f) { EXPECT_TRUE(f.NoStagedFiles()); }},
     {"SameFileTwice", [](RunFixture& f) { f.release.WriteManifest(kNew, {"data.bin", "data.bin"}); }, kComplete,
@@ -238,7 +267,8 @@ const RunCase kRunCases[] = {
      UpdateView::kOkButton, kOk, kNew,
      [](RunFixture& f) {
        EXPECT_EQ(f.install.Read("data.bin"), std::string(5000, 'n'));
-       EXPECT_EQ(f.view.ranges.back(), std::make_pair(0, 0));
+       // The signed length gives the range even without Content-Length.
+       EXPECT_EQ(f.view.ranges.back(), std::make_pair(0, 2));
      }},
     {"StopDuringDownload",
      [](RunFixture& f) {
@@ -251,8 +281,107 @@ const RunCase kRunCases[] = {
      },
      "正在下载文件：data.bin", UpdateView::kCancelButton, kCancel, kOld,
      [](RunFixture& f) {
-       EXPECT_EQ(f.install.Read("ZORBIT"), "new client");
-       EXPECT_EQ(f.install.Read("data.bin"), "old data");
+       ExpectUnchanged(f);
+       EXPECT_FALSE(f.FailureRecorded());
+     }},
+    // A hostile server, without the key, can neither damage nor freeze the installation.
+    {"NulInListedName",
+     [](RunFixture& f) { f.release.WriteManifestText(std::string("[zorbit]\nVERSION=1.2\nFILE1=ZORBIT\0x\n", 38), kNew); },
+     kFailed, UpdateView::kCancelButton, kCancel, kOld,
+     [](RunFixture& f) {
+       ExpectUnchanged(f);
+       EXPECT_EQ(f.server.RequestedPaths(), kManifestOnly);
+     }},
+    {"QueryInListedName", [](RunFixture& f) { f.release.WriteManifest(kNew, {"..?x"}); }, kFailed,
+     UpdateView::kCancelButton, kCancel, kOld,
+     [](RunFixture& f) {
+       ExpectUnchanged(f);
+       EXPECT_EQ(f.server.RequestedPaths(), kManifestOnly);
+     }},
+    {"ManifestEditedAfterSigning",
+     [](RunFixture& f) {
+       f.server.ServeText("/zorbit/update.ini", TestRelease::ManifestText(kNew, {"ZORBIT"}));
+     },
+     "读取版本失败！", UpdateView::kCancelButton, kCancel, kOld, ExpectUnchanged},
+    {"ManifestUnsigned", [](RunFixture& f) { f.server.Serve("/zorbit/update.ini.sig", {.status = 404}); },
+     "读取版本失败！", UpdateView::kCancelButton, kCancel, kOld,
+     [](RunFixture& f) {
+       ExpectUnchanged(f);
+       EXPECT_FALSE(f.install.Exists("update.ini"));
+     }},
+    {"ManifestSignatureServerError", [](RunFixture& f) { f.server.Serve("/zorbit/update.ini.sig", {.status = 500}); },
+     "读取版本失败！", UpdateView::kCancelButton, kCancel, kOld, ExpectUnchanged},
+    {"ManifestVersionNotTheSignedOne",
+     [](RunFixture& f) { f.release.WriteManifestText("[zorbit]\nVERSION=999\n", kNew); }, "读取版本失败！",
+     UpdateView::kCancelButton, kCancel, kOld, ExpectUnchanged},
+    {"ManifestSignedByStranger",
+     [](RunFixture& f) {
+       const SecretKey stranger = NewSecretKey();
+       f.release.WriteManifestText("[zorbit]\nVERSION=999\n", "999", &stranger);
+     },
+     "读取版本失败！", UpdateView::kCancelButton, kCancel, kOld, ExpectUnchanged},
+    {"ManifestEndless", [](RunFixture& f) { f.server.Serve("/zorbit/update.ini", {.body = "[zorbit]\n", .endless = true}); },
+     "读取版本失败！", UpdateView::kCancelButton, kCancel, kOld,
+     [](RunFixture& f) {
+       ExpectUnchanged(f);
+       EXPECT_FALSE(f.install.Exists("update.ini"));
+     }},
+    {"FileLongerThanSigned",
+     [](RunFixture& f) { f.server.ServeText("/zorbit/data.bin", std::string(5001, 'n')); }, kFailed,
+     UpdateView::kCancelButton, kCancel, kOld, ExpectUnchangedAndRecorded},
+    {"FileShorterThanSignedWithoutLength",
+     [](RunFixture& f) { f.server.Serve("/zorbit/data.bin", {.body = std::string(4999, 'n'), .sendContentLength = false}); },
+     kFailed, UpdateView::kCancelButton, kCancel, kOld, ExpectUnchangedAndRecorded},
+    {"FileEndless", [](RunFixture& f) { f.server.Serve("/zorbit/data.bin", {.body = "nnnn", .endless = true}); },
+     kFailed, UpdateView::kCancelButton, kCancel, kOld, ExpectUnchangedAndRecorded},
+    {"SignatureEndless",
+     [](RunFixture& f) { f.server.Serve("/zorbit/data.bin.sig", {.body = "1.2\n", .endless = true}); }, kFailed,
+     UpdateView::kCancelButton, kCancel, kOld, ExpectUnchangedAndRecorded},
+    {"SignatureServerError", [](RunFixture& f) { f.server.Serve("/zorbit/data.bin.sig", {.status = 500}); }, kFailed,
+     UpdateView::kCancelButton, kCancel, kOld, ExpectUnchangedAndRecorded},
+    {"BogusChunking",
+     [](RunFixture& f) {
+       f.server.Serve("/zorbit/data.bin",
+                      {.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nnnnn\r\n0\r\n\r\n"});
+     },
+     kFailed, UpdateView::kCancelButton, kCancel, kOld, ExpectUnchangedAndRecorded},
+    {"RedirectedFile",
+     [](RunFixture& f) {
+       f.server.Serve("/zorbit/data.bin", {.status = 302, .location = "/mirror/data.bin"});
+       f.server.ServeText("/mirror/data.bin", f.release.Directory().Read("data.bin"));
+     },
+     kComplete, UpdateView::kOkButton, kOk, kNew,
+     [](RunFixture& f) { EXPECT_EQ(f.install.Read("data.bin"), std::string(5000, 'n')); }},
+    {"SymlinkedFolder",
+     [](RunFixture& f) {
+       static TempDir outside;
+       outside.Write("kvrWin.smf", "outside");
+       std::filesystem::create_directory_symlink(outside.Path(), f.install / "Skin");
+       f.before = f.Snapshot();
+       f.release.AddFile("Skin\kvrWin.smf", "skin", kNew);
+       f.release.WriteManifest(kNew, {"Skin\kvrWin.smf"});
+       f.verifyOutside = [] {
+         EXPECT_EQ(outside.Read("kvrWin.smf"), "outside");
+         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.Path()), {}), 1);
+       };
+     },
+     kFailed, UpdateView::kCancelButton, kCancel, kOld,
+     [](RunFixture& f) {
+       f.verifyOutside();
+       EXPECT_TRUE(std::filesystem::is_symlink(f.install / "Skin"));
+     }},
+    {"SwapHitsATargetThatCannotBeReplaced",
+     [](RunFixture& f) {
+       // A folder where the old data file would be kept aside: its rename fails mid-swap.
+       f.install.Write("data.bin.old/keep", "x");
+       f.before = f.Snapshot();
+     },
+     kFailed, UpdateView::kCancelButton, kCancel, kOld,
+     [](RunFixture& f) {
+       EXPECT_EQ(f.Snapshot(), f.before);
+       EXPECT_FALSE(f.install.Exists("ZORBIT.upg"));
+       EXPECT_FALSE(f.install.Exists("update.swap"));
+       EXPECT_TRUE(f.FailureRecorded());
      }},
 };
 
@@ -263,6 +392,7 @@ class UpdateRunTest : public testing::TestWithParam<RunCase> {};
 TEST_P(UpdateRunTest, EndsWithItsStatusAndButton) {
   const RunCase& c = GetParam();
   RunFixture f;
+  f.before = f.Snapshot();
   if (c.arrange) c.arrange(f);
   f.Run();
   EXPECT_EQ(f.view.status, c.status);

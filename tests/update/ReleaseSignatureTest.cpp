@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "TempDir.h"
+#include "update/InstallDirectory.h"
+#include "update/ReleaseSignature.h"
+#include "update/SignatureVerifier.h"
+#include "update/StagedFile.h"
+
+namespace {
+
+using namespace zorbit;
+using test::TempDir;
+
+struct KeyPair {
+  KeyPair() { crypto_sign_keypair(publicKey.data(), secretKey.data()); }
+  PublicKey publicKey{};
+  SecretKey secretKey{};
+};
+
+class SignatureTest : public testing::Test {
+ public:
+  void SetUp() override { ASSERT_GE(sodium_init(), 0); }
+
+  // Stages `content` for `value` with its stored signature, signed as (release, signedValue) by key.
+  void Stage(const std::string& value, const std::string& content, const KeyPair& key,
+             const std::string& release = "1.2", std::optional<std::string> signedValue = {}) {
+    dir.Write(value + ".upg", content);
+    const auto signature = SignReleaseFile(key.secretKey, dir / (value + ".upg"), release, signedValue.value_or(value));
+    ASSERT_TRUE(signature);
+    dir.Write(value + ".upg.sig", FormatSignatureFile(*signature));
+  }
+  bool Verifies(const std::string& value, const CSignatureVerifier& with) {
+    auto directory = CInstallDirectory::Open(dir.Path());
+    return directory && StagedContentVerifies(*directory, value + ".upg", value + ".upg.sig", value, "1.2", with);
+  }
+  bool Verifies(const std::string& value) { return Verifies(value, verifier); }
+
+  TempDir dir;
+  KeyPair operatorKey;
+  KeyPair otherKey;
+  CSignatureVerifier verifier{{operatorKey.publicKey}};
+};
+
+TEST_F(SignatureTest, GenuineFilesVerifyAsListed) {
+  Stage("app", "new", operatorKey);
+  Stage("Skin/kvrWin.smf", "skin", operatorKey, "1.2", "Skin\\kvrWin.smf");
+  Stage("empty", "", operatorKey);
+  EXPECT_TRUE(Verifies("app"));
+  EXPECT_TRUE(Verifies("empty"));
+  auto directory = CInstallDirectory::Open(dir.Path());
+  EXPECT_TRUE(StagedContentVerifies(*directory, "Skin/kvrWin.smf.upg", "Skin/kvrWin.smf.upg.sig", "Skin\\kvrWin.smf",
+                                    "1.2", verifier));
+}
+
+// Every way a file or its signature can be wrong.
+struct RejectCase {
+  const char* name;
+  std::function<void(SignatureTest&)> stage;
+};
+
+class SignatureRejectTest : public SignatureTest, public testing::WithParamInterface<RejectCase> {};
+
+TEST_P(SignatureRejectTest, DoesNotVerify) {
+  GetParam().stage(*this);
+  EXPECT_FALSE(Verifies("app"));
+}
+
+void EditSignature(SignatureTest& t, const std::function<void(SignatureFile&)>& edit) {
+  t.Stage("app", "new", t.operatorKey);
+  auto signature = ParseSignatureFile(t.dir.Read("app.upg.sig"));
+  ASSERT_TRUE(signature);
+  edit(*signature);
+  t.dir.Write("app.upg.sig", FormatSignatureFile(*signature));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignatureRejectTest,
+    testing::Values(
+        RejectCase{"Unsigned", [](SignatureTest& t) { t.dir.Write("app.upg", "new"); }},
+        RejectCase{"Tampered",
+                   [](SignatureTest& t) {
+                     t.Stage("app", "new", t.operatorKey);
+                     t.dir.Write("app.upg", "neW");
+                   }},
+        RejectCase{"Truncated",
+                   [](SignatureTest& t) {
+                     t.Stage("app", std::string(10000, 'x'), t.operatorKey);
+                     std::filesystem::resize_file(t.dir / "app.upg", 5000);
+                   }},
+        RejectCase{"Extended",
+                   [](SignatureTest& t) {
+                     t.Stage("app", "new", t.operatorKey);
+                     t.dir.Write("app.upg", "new and more");
+                   }},
+        RejectCase{"LengthClaimChanged", [](SignatureTest& t) { EditSignature(t, [](SignatureFile& s) { ++s.length; }); }},
+        RejectCase{"ReleaseClaimChanged",
+                   [](SignatureTest& t) { EditSignature(t, [](SignatureFile& s) { s.release = "1.3"; }); }},
+        RejectCase{"WrongKey", [](SignatureTest& t) { t.Stage("app", "new", t.otherKey); }},
+        RejectCase{"OlderRelease",  // a genuine old file served again under a newer version
+                   [](SignatureTest& t) { t.Stage("app", "new", t.operatorKey, "1.1"); }},
+        RejectCase{"OtherName",  // a genuine file planted under another name
+                   [](SignatureTest& t) { t.Stage("app", "new", t.operatorKey, "1.2", "other"); }},
+        RejectCase{"ManifestSignatureAsFileSignature",
+                   [](SignatureTest& t) {
+                     t.dir.Write("app.upg", "new");
+                     t.dir.Write("app.upg.sig", FormatSignatureFile(SignManifest(t.operatorKey.secretKey, "new", "1.2")));
+                   }},
+        RejectCase{"GarbledSignatureFile",
+                   [](SignatureTest& t) {
+                     t.Stage("app", "new", t.operatorKey);
+                     t.dir.Write("app.upg.sig", "1.2\n3\nnot base64 at all\n");
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignatureTest, KeysDecideWhatVerifies) {
+  Stage("app", "new", operatorKey);
+  EXPECT_FALSE(Verifies("app", CSignatureVerifier({})));
+  EXPECT_TRUE(Verifies("app", CSignatureVerifier({otherKey.publicKey, operatorKey.publicKey})));
+}
+
+TEST_F(SignatureTest, ManifestSignatureCoversReleaseAndExactBytes) {
+  const std::string manifest = "[zorbit]\nVERSION=1.2\nFILE1=ZORBIT\n";
+  const SignatureFile signature = SignManifest(operatorKey.secretKey, manifest, "1.2");
+  EXPECT_TRUE(verifier.VerifiesManifest(manifest, signature));
+  EXPECT_FALSE(verifier.VerifiesManifest(manifest + "FILE2=x\n", signature));
+  EXPECT_FALSE(verifier.VerifiesManifest(manifest.substr(0, manifest.size() - 1), signature));
+  SignatureFile otherRelease = signature;
+  otherRelease.release = "9";
+  EXPECT_FALSE(verifier.VerifiesManifest(manifest, otherRelease));
+  EXPECT_FALSE(CSignatureVerifier({otherKey.publicKey}).VerifiesManifest(manifest, signature));
+}
+
+TEST(SignatureFileTest, ParsesOnlyTheThreeLineFormat) {
+  KeyPair key;
+  const SignatureFile genuine = SignManifest(key.secretKey, "x", "1.2");
+  const std::string text = FormatSignatureFile(genuine);
+  const std::string encoded = text.substr(text.rfind('\n', text.size() - 2) + 1);
+  EXPECT_TRUE(ParseSignatureFile(text));
+  EXPECT_TRUE(ParseSignatureFile("1.2\r\n1\r\n" + encoded));
+  for (const std::string& bad : std::vector<std::string>{
+       std::string(), std::string("1.2\n"), std::string("1.2\n1\n"), std::string("1.2\n1\n\n"), "\n1\n" + encoded, "1.2\n\n" + encoded,
+        "1.2\n-1\n" + encoded, "1.2\n1x\n" + encoded, "1.2\n1\n" + encoded + "extra\n",
+        std::string("1\0002\n1\n", 7) + encoded, "1.2\n1\n" + encoded.substr(4), std::string(5000, 'a')}) {
+    EXPECT_FALSE(ParseSignatureFile(bad)) << bad;
+  }
+}
+
+TEST(ReleaseSignatureTest, PublicKeyListParsing) {
+  ASSERT_GE(sodium_init(), 0);
+  KeyPair a, b;
+  const std::string textA = EncodeBase64(a.publicKey.data(), a.publicKey.size());
+  const std::string textB = EncodeBase64(b.publicKey.data(), b.publicKey.size());
+  EXPECT_EQ(ParsePublicKeys(textA + ", " + textB), (std::vector<PublicKey>{a.publicKey, b.publicKey}));
+  EXPECT_EQ(ParsePublicKeys(""), std::vector<PublicKey>{});
+  for (const std::string& bad : {textA + ",garbage", textA.substr(4), std::string(","), textA + ",", "," + textA,
+                                 textA + ",," + textB, std::string(" ")})
+    EXPECT_FALSE(ParsePublicKeys(bad)) << bad;
+  EXPECT_FALSE(DecodeBase64(""));
+}
+
+}  // namespace
