@@ -1,6 +1,7 @@
 #include "AutostartSwitch.h"
 
 #include "platform/AutostartEntry.h"
+#include "update/Log.h"
 
 CAutostartSwitch::CAutostartSwitch(const zorbit::platform::CAutostartEntry& entry,
                                    std::string programPath)
@@ -15,7 +16,9 @@ bool CAutostartSwitch::OnMenuOpening() {
 void CAutostartSwitch::Toggle() {
   if (m_bAutoStart) {
     if (m_entry.Remove()) m_bAutoStart = false;
+    else zorbit::log::Error("client", "could not switch autostart off");
   } else {
     if (m_entry.Write(m_programPath)) m_bAutoStart = true;
+    else zorbit::log::Error("client", "could not switch autostart on for " + m_programPath);
   }
 }

@@ -1,11 +1,13 @@
 #include "PortalPage.h"
 
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include "WebUIController.h"
+#include "update/Log.h"
 
 using namespace zorbit::client;
 
@@ -28,6 +30,13 @@ CPortalPage::CPortalPage(QObject* parent) : QWebEnginePage(parent) {
   // new window opens in this one, the only window the client has.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
     if (request.isUserInitiated()) setUrl(request.requestedUrl());
+  });
+  // The engine shows its own error page; the log keeps the address and why.
+  connect(this, &QWebEnginePage::loadingChanged, this, [](const QWebEngineLoadingInfo& info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    zorbit::log::Warning("portal", "loading " + info.url().toString().toStdString() + " failed: " +
+                                       info.errorString().toStdString() + " (error " +
+                                       std::to_string(info.errorCode()) + ")");
   });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/ProcessStart.h"
 #include "skin/SkinLibrary.h"
+#include "update/Log.h"
 #include "update/Manifest.h"
 #include "update/ProgramDirectory.h"
 
@@ -86,16 +87,21 @@ bool CZORBITApp::InitInstance() {
   SkinInitialize(kSkinName, 0, 0);
 
   if (result == 0) {
+    zorbit::log::Info("client", "release " + m_strServerVersion + " is newer than the installed " +
+                                    m_strInstalledVersion + "; handing over to the updater");
     zorbit::platform::StartProgramDetached(m_strProgramDir + kUpdaterProgram);
     return false;
   }
   if (result == -1) {
+    zorbit::log::Error("client", "no network or no update manifest at " + m_strUpdateIniUrl +
+                                     "; showing the no-network message and ending");
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kProductDisplayName),
                     QString::fromUtf8(kNoNetworkText), QMessageBox::Ok, m_pMainWnd);
     box.exec();
     return false;
   }
   if (!m_pMainWnd->IsCreated()) {
+    zorbit::log::Error("client", "the main window or its browser could not be created");
     QMessageBox::critical(nullptr, QString::fromUtf8(kProductDisplayName),
                           QString::fromUtf8("无法创建主窗口。"));
     return false;
@@ -108,6 +114,7 @@ bool CZORBITApp::InitInstance() {
 }
 
 int CZORBITApp::ExitInstance() {
+  zorbit::log::Info("client", "ending");
   SkinShutdown();
   m_hInternet.reset();
   DestroyMainWindow();
@@ -121,7 +128,9 @@ void CZORBITApp::DestroyMainWindow() {
 
 bool CZORBITApp::IsFirstInstance() {
   if (zorbit::platform::AcquireInstanceLock(m_strInstanceName)) return true;
-  zorbit::platform::RequestInstanceActivation(QString::fromStdString(m_strInstanceName),
-                                              kActivationDeadline);
+  zorbit::log::Info("client", "another copy runs; asking it to come forward and ending");
+  if (!zorbit::platform::RequestInstanceActivation(QString::fromStdString(m_strInstanceName),
+                                                   kActivationDeadline))
+    zorbit::log::Warning("client", "the running copy did not come forward");
   return false;
 }

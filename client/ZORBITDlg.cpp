@@ -65,6 +65,8 @@ void CZORBITDlg::OnCreate(const QString& instanceName) {
   m_instanceServer = new zorbit::platform::CInstanceServer(instanceName, this);
   connect(m_instanceServer, &zorbit::platform::CInstanceServer::activationRequested, this,
           &CZORBITDlg::BringToFront);
+  // An installer or the updater is about to replace our files: end as "退出" does.
+  connect(m_instanceServer, &zorbit::platform::CInstanceServer::quitRequested, this, &CZORBITDlg::OnExit);
 
   resize(DluX(kTemplateWidth), DluY(kTemplateHeight));
   m_client = new QWidget(this);

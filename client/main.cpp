@@ -1,8 +1,16 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "ZORBITApp.h"
+#include "platform/ProgramStart.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before anything else: no display, no instance check.
+  if (zorbit::platform::AsksForVersion(argc, argv)) {
+    std::puts(zorbit::platform::VersionLine("ZORBIT").c_str());
+    return 0;
+  }
+  zorbit::platform::StartProgramLog("ZORBIT");
   QApplication application(argc, argv);
   // The client lives in the tray: hiding or closing its window does not end it.
   QApplication::setQuitOnLastWindowClosed(false);

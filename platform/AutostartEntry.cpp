@@ -10,6 +10,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "update/Log.h"
+
 namespace zorbit::platform {
 
 namespace fs = std::filesystem;
@@ -40,10 +42,20 @@ bool CAutostartEntry::Read() const {
 }
 
 bool CAutostartEntry::Write(const std::string& programPath) const {
-  if (programPath.find_first_of("\r\n") != std::string::npos) return false;
+  if (programPath.find_first_of("\r\n") != std::string::npos) {
+    log::Error("autostart", "refused a program path with a line break");
+    return false;
+  }
   std::error_code error;
   fs::create_directories(m_directory, error);
-  if (error || fs::is_directory(fs::symlink_status(m_path, error))) return false;
+  if (error) {
+    log::Error("autostart", "cannot make " + m_directory + ": " + error.message());
+    return false;
+  }
+  if (fs::is_directory(fs::symlink_status(m_path, error))) {
+    log::Error("autostart", "a folder stands in place of " + m_path);
+    return false;
+  }
   const std::string content = "[Desktop Entry]\nType=Application\nName=" + m_displayName +
                               "\nExec=" + DesktopExecValue(programPath) +
                               "\nX-GNOME-Autostart-enabled=true\n";
@@ -54,8 +66,13 @@ bool CAutostartEntry::Write(const std::string& programPath) const {
 bool CAutostartEntry::Remove() const {
   std::error_code error;
   // Only an entry is ours to remove, never a directory in its place.
-  if (fs::is_directory(fs::symlink_status(m_path, error))) return false;
-  return fs::remove(m_path, error) && !error;
+  if (fs::is_directory(fs::symlink_status(m_path, error))) {
+    log::Error("autostart", "a folder stands in place of " + m_path);
+    return false;
+  }
+  const bool removed = fs::remove(m_path, error) && !error;
+  if (error) log::Error("autostart", "removing " + m_path + " failed: " + error.message());
+  return removed;
 }
 
 }  // namespace zorbit::platform

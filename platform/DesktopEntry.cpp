@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "update/Log.h"
+
 namespace zorbit::platform {
 
 
@@ -27,7 +29,10 @@ std::string FormatDesktopEntry(const std::string& displayName, const std::string
 bool WriteDesktopShortcut(const std::string& displayName, const std::string& programPath,
                           const std::string& iconPath) {
   const std::string directory = DesktopDirectory();
-  if (directory.empty() || !QDir().mkpath(QString::fromStdString(directory))) return false;
+  if (directory.empty() || !QDir().mkpath(QString::fromStdString(directory))) {
+    log::Error("desktop", "no desktop folder to write to: '" + directory + "'");
+    return false;
+  }
   const std::string path = directory + "/" + displayName + ".desktop";
   return WriteFileAtomically(path, FormatDesktopEntry(displayName, programPath, iconPath), 0755);
 }

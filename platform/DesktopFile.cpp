@@ -10,7 +10,13 @@ std::string DesktopStringValue(const std::string& text) {
       case '\n': escaped += "\\n"; break;
       case '\t': escaped += "\\t"; break;
       case '\r': escaped += "\\r"; break;
-      default: escaped += c;
+      default:
+        // A string value may hold no other control character and has no
+        // escape for one: it becomes U+FFFD, as broken text does elsewhere.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+          escaped += "\xEF\xBF\xBD";
+        else
+          escaped += c;
     }
   }
   return escaped;

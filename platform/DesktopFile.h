@@ -7,7 +7,8 @@ namespace zorbit::platform {
 
 // Values of desktop entry files: the autostart entry and the desktop shortcut.
 
-// A value of type string: backslash, newline, tab and carriage return escaped.
+// A value of type string: backslash, newline, tab and carriage return escaped;
+// any other control character, which no escape can carry, replaced by U+FFFD.
 std::string DesktopStringValue(const std::string& text);
 
 // A program as one quoted Exec argument: inside the quotes '"', '`', '$'

@@ -9,9 +9,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "update/Log.h"
 
 namespace zorbit::platform {
 namespace {
@@ -63,11 +66,17 @@ std::optional<MarkerKeyDisposition> InstallMarkerStore::CreateKey(std::string_vi
   if (m_root.empty() || !IsPlainName(key)) return std::nullopt;
   std::error_code error;
   std::filesystem::create_directories(m_root, error);
-  if (!IsDirectory(m_root)) return std::nullopt;
+  if (!IsDirectory(m_root)) {
+    log::Error("marker", "cannot make the state folder " + m_root + ": " +
+                             (error ? error.message() : std::string("not a folder")));
+    return std::nullopt;
+  }
 
   const std::string path = PathOf(key);
   if (::mkdir(path.c_str(), 0700) == 0) return MarkerKeyDisposition::CreatedNew;
-  if (errno == EEXIST && IsDirectory(path)) return MarkerKeyDisposition::OpenedExisting;
+  const int mkdirError = errno;
+  if (mkdirError == EEXIST && IsDirectory(path)) return MarkerKeyDisposition::OpenedExisting;
+  log::Error("marker", "cannot make the marker " + path + ": " + std::strerror(mkdirError));
   return std::nullopt;
 }
 

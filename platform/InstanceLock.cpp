@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include "update/Log.h"
 
 namespace zorbit::platform {
 
@@ -21,8 +24,13 @@ std::string InstanceLockPath(const std::string& instanceName) {
 bool AcquireInstanceLock(const std::string& instanceName) {
   // O_CLOEXEC: a program we start (the updater) must not inherit the lock,
   // or the client would still count as running after it ended.
-  const int fd = open(InstanceLockPath(instanceName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;
+  const std::string path = InstanceLockPath(instanceName);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    log::Warning("instance", "cannot open the instance lock " + path + ": " + std::strerror(errno) +
+                                 "; running without it");
+    return true;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // held until the process ends
   const bool heldElsewhere = errno == EWOULDBLOCK;
   close(fd);

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "update/Log.h"
 
 namespace zorbit::platform {
 
@@ -76,6 +80,11 @@ std::optional<pid_t> FindProcessByExecutable(const std::string& path) {
   return std::nullopt;
 }
 
-bool TerminateProcess(pid_t pid) { return pid > 0 && kill(pid, SIGKILL) == 0; }
+bool TerminateProcess(pid_t pid) {
+  if (pid > 0 && kill(pid, SIGKILL) == 0) return true;
+  log::Error("process", "killing pid " + std::to_string(pid) + " failed: " +
+                            (pid > 0 ? std::strerror(errno) : "no such process id"));
+  return false;
+}
 
 }  // namespace zorbit::platform

@@ -79,10 +79,21 @@ mkdir -p "$XDG_CONFIG_HOME" && printf 'XDG_DESKTOP_DIR="%s"\n' "$work/home/Deskt
 headless=0
 if [ -z "${DISPLAY:-}" ] || [ -n "${ZORBIT_DEMO_HEADLESS:-}" ]; then
   headless=1
-  Xvfb :77 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number to fd 9.
+  Xvfb -displayfd 9 -screen 0 1280x900x24 -nolisten tcp 9>"$work/xvfb.display" 2>"$work/xvfb.log" &
   pids+=($!)
-  export DISPLAY=:77
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 300); do
+    [ -s "$work/xvfb.display" ] && break
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$work/xvfb.display" ]; then
+    echo "run: Xvfb did not start; its output:" >&2
+    sed 's/^/  Xvfb: /' "$work/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=:$(tr -d '\n' <"$work/xvfb.display")
+  echo "== Xvfb on display $DISPLAY"
   openbox >/dev/null 2>&1 &
   pids+=($!)
   trayer --edge top --align right --widthtype pixel --width 120 --height 28 >/dev/null 2>&1 &

@@ -11,6 +11,7 @@ packages=(
   libqt6svg6 qt6-qpa-plugins
   libcurl4-openssl-dev libboost1.81-dev libexpat1-dev libsodium-dev
   python3 curl
+  clang libclang-rt-14-dev
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
   fonts-noto-cjk
 )

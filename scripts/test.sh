@@ -27,3 +27,5 @@ cmake -S . -B "$build" -DZORBIT_UPDATE_PUBLIC_KEY="$(cat "$keys/public.key")" >/
 cmake --build "$build"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 ctest --test-dir "$build" --output-on-failure -j2
+# The parsers under libFuzzer, about 30 s each, from the regression corpus.
+bash scripts/fuzz.sh

@@ -1,8 +1,16 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "ZORBITUpdateApp.h"
+#include "platform/ProgramStart.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before anything else: no display, no window.
+  if (zorbit::platform::AsksForVersion(argc, argv)) {
+    std::puts(zorbit::platform::VersionLine("ZORBITUpdate").c_str());
+    return 0;
+  }
+  zorbit::platform::StartProgramLog("ZORBITUpdate");
   QApplication application(argc, argv);
   // The program title, also the caption of its message box.
   QApplication::setApplicationName("ZORBITUpdate");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/TextConversion.h"
+#include "update/Log.h"
 
 namespace {
 
@@ -39,5 +40,12 @@ bool SendInstallReport(const LoginService::ServiceEndpoint& endpoint, const Inst
   LoginService::SoapString AddClientInstallResult;
   const LoginService::HRESULT status =
       service.AddClientInstall(IP, computerName, IEedition, SysetmInfo, &AddClientInstallResult);
+  if (LoginService::FAILED(status)) {
+    zorbit::log::Error("stats", std::string("install report not delivered: failed at ") +
+                                    LoginService::SoapClientErrorStep(service.GetClientError()));
+  } else {
+    zorbit::log::Info("stats", "install report delivered; the service answered '" +
+                                   zorbit::platform::Utf16ToUtf8(AddClientInstallResult.value_or(u"")) + "'");
+  }
   return LoginService::FAILED(status);
 }

@@ -6,6 +6,7 @@
 #include "SoapRequest.h"
 #include "SoapResponseReader.h"
 #include "SoapSocketClient.h"
+#include "update/Log.h"
 
 namespace LoginService {
 namespace {
@@ -47,7 +48,10 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
     const auto request =
         body ? WriteHttpRequest(kServicePath, m_endpoint.host, m_endpoint.namespaceUri + kOperation, *body)
              : std::nullopt;
-    if (!request) return Fail(SoapClientError::GenerateRequest);
+    if (!request) {
+      zorbit::log::Error("stats", "SOAP request could not be written (a value cannot be sent); nothing sent");
+      return Fail(SoapClientError::GenerateRequest);
+    }
     m_request = *request;
 
     SoapHttpResponse response;
@@ -56,21 +60,40 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
       return Fail(error);
 
     SoapResponseReader reader(kResultElement);
+    const std::string service = m_endpoint.host + ":" + std::to_string(m_endpoint.port) + kServicePath;
     if (response.status == 500) {
       if (reader.ReadFault(response.body)) m_fault = reader.Fault();
+      zorbit::log::Error("stats", "SOAP call to " + service + " failed at fault: HTTP 500, faultcode '" +
+                                      m_fault.code + "', faultstring '" + m_fault.string + "'");
       return Fail(SoapClientError::Fault);
     }
-    if (response.status != 200) return Fail(SoapClientError::HttpStatus);
-    if (response.body.empty()) return Fail(SoapClientError::EmptyResponse);
-    if (!reader.ReadResponse(response.body)) return Fail(SoapClientError::ParseResponse);
+    if (response.status != 200) {
+      zorbit::log::Error("stats", "SOAP call to " + service + " failed at status: HTTP " +
+                                      std::to_string(response.status));
+      return Fail(SoapClientError::HttpStatus);
+    }
+    if (response.body.empty()) {
+      zorbit::log::Error("stats", "SOAP call to " + service + " failed at empty response: HTTP 200 without a body");
+      return Fail(SoapClientError::EmptyResponse);
+    }
+    if (!reader.ReadResponse(response.body)) {
+      zorbit::log::Error("stats", "SOAP call to " + service + " failed at parse: the " +
+                                      std::to_string(response.body.size()) +
+                                      "-byte response breaks the message rules");
+      return Fail(SoapClientError::ParseResponse);
+    }
 
     *AddClientInstallResult = reader.Result();
     return S_OK;
   } catch (const std::bad_alloc&) {
     m_clientError = SoapClientError::GenerateRequest;
     return E_OUTOFMEMORY;
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The transport could not even be set up (out of descriptors, say).
+    zorbit::log::Error("stats", std::string("SOAP call failed at connect: ") + error.what());
+    return Fail(SoapClientError::Connect);
+  } catch (...) {
+    zorbit::log::Error("stats", "SOAP call failed at connect: the transport could not be set up");
     return Fail(SoapClientError::Connect);
   }
 }

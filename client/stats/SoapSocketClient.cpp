@@ -11,6 +11,8 @@
 #include <boost/beast/http/string_body.hpp>
 #include <optional>
 
+#include "update/Log.h"
+
 namespace LoginService {
 namespace {
 
@@ -40,6 +42,12 @@ beast::error_code Await(asio::io_context& context, Start start) {
 
 }  // namespace
 
+SoapClientError SoapSocketClient::Failed(SoapClientError step, const std::string& why) const {
+  zorbit::log::Error("stats", std::string("SOAP call to ") + m_host + ":" + std::to_string(m_port) +
+                                  " failed at " + SoapClientErrorStep(step) + ": " + why);
+  return step;
+}
+
 SoapSocketClient::SoapSocketClient(std::string host, unsigned short port, std::chrono::milliseconds timeout)
     : m_host(std::move(host)), m_port(port), m_timeout(timeout) {}
 
@@ -51,16 +59,19 @@ SoapClientError SoapSocketClient::SendRequest(const std::string& request, SoapHt
   tcp::resolver resolver(context);
   beast::error_code error;
   const auto addresses = resolver.resolve(m_host, std::to_string(m_port), tcp::resolver::numeric_service, error);
-  if (error || addresses.empty()) return SoapClientError::Resolve;
+  if (error || addresses.empty())
+    return Failed(SoapClientError::Resolve, error ? error.message() : "no address");
 
   beast::tcp_stream stream(context);
   stream.expires_after(m_timeout);
-  if (Await(context, [&](auto handler) { stream.async_connect(addresses.begin()->endpoint(), handler); }))
-    return SoapClientError::Connect;
+  if (const auto failure =
+          Await(context, [&](auto handler) { stream.async_connect(addresses.begin()->endpoint(), handler); }))
+    return Failed(SoapClientError::Connect, failure.message());
 
   stream.expires_after(m_timeout);
-  if (Await(context, [&](auto handler) { asio::async_write(stream, asio::buffer(request), handler); }))
-    return SoapClientError::Send;
+  if (const auto failure =
+          Await(context, [&](auto handler) { asio::async_write(stream, asio::buffer(request), handler); }))
+    return Failed(SoapClientError::Send, failure.message());
 
   beast::flat_buffer buffer;
   const auto responseDeadline = std::chrono::steady_clock::now() + kResponseWaitsBound * m_timeout;
@@ -73,8 +84,9 @@ SoapClientError SoapSocketClient::SendRequest(const std::string& request, SoapHt
     // next piece of the body.
     while (!parser->is_done()) {
       stream.expires_at(std::min(std::chrono::steady_clock::now() + m_timeout, responseDeadline));
-      if (Await(context, [&](auto handler) { http::async_read_some(stream, buffer, *parser, handler); }))
-        return SoapClientError::Receive;
+      if (const auto failure =
+              Await(context, [&](auto handler) { http::async_read_some(stream, buffer, *parser, handler); }))
+        return Failed(SoapClientError::Receive, failure.message());
     }
     // Interim responses come before the final one.
     const unsigned status = parser->get().result_int();

@@ -25,6 +25,9 @@ class SoapSocketClient {
   SoapClientError SendRequest(const std::string& request, SoapHttpResponse& response) const;
 
  private:
+  // Logs the step with its cause and returns it.
+  SoapClientError Failed(SoapClientError step, const std::string& why) const;
+
   std::string m_host;
   unsigned short m_port;
   std::chrono::milliseconds m_timeout;

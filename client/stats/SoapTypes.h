@@ -33,6 +33,23 @@ enum class SoapClientError {
   Fault,            // 500
 };
 
+// The failed step's name for the log.
+inline constexpr const char* SoapClientErrorStep(SoapClientError error) {
+  switch (error) {
+    case SoapClientError::None: return "none";
+    case SoapClientError::GenerateRequest: return "request";
+    case SoapClientError::Resolve: return "resolve";
+    case SoapClientError::Connect: return "connect";
+    case SoapClientError::Send: return "write";
+    case SoapClientError::Receive: return "read";
+    case SoapClientError::HttpStatus: return "status";
+    case SoapClientError::EmptyResponse: return "empty response";
+    case SoapClientError::ParseResponse: return "parse";
+    case SoapClientError::Fault: return "fault";
+  }
+  return "unknown";
+}
+
 // What a status-500 response said; kept, but nothing acts on it.
 struct SoapFault {
   std::string code;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Packs a release archive from the build, installs it into a scratch home,
-# checks what appeared, uninstalls, and checks that all of it is gone and
-# that nothing outside the scratch home changed.
+# checks what appeared, uninstalls, and checks that exactly the installation
+# and what points at it is gone (the install marker stays), also for a
+# custom folder with spaces beside a default installation, and that nothing
+# outside the scratch home changed.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,7 +28,8 @@ check "archive holds exactly the installer's files" \
 home=$scratch/home
 mkdir -p "$home"
 outside_before=$({ find "$HOME/.local" "$HOME/.config" "$HOME/Desktop" -maxdepth 4 2>/dev/null || true; } | sort | md5sum)
-run() { env -i HOME="$home" PATH="$PATH" bash "$@" >/dev/null; }
+run() { env -i HOME="$home" PATH="$PATH" bash "$@" >/dev/null 2>&1; }
+not() { ! "$@"; }
 
 run "$unpacked/install.sh"
 run "$unpacked/install.sh"  # a second run changes nothing
@@ -39,23 +42,56 @@ check "menu entry runs the client" grep -qx "Exec=\"$program/ZORBIT\"" "$home/.l
 check "menu icon" test -f "$home/.local/share/icons/hicolor/48x48/apps/zorbit.png"
 check "no leftovers of the copy" test -z "$(find "$home" -name '*.installing')"
 
-# What the programs add while they run: autostart, desktop entry, marker.
+# What the programs add while they run: autostart, desktop entry (in the
+# client's own Exec forms), marker.
 mkdir -p "$home/.config/autostart" "$home/Desktop" "$home/.local/state/zorbit/ZORHUB"
-touch "$home/.config/autostart/筑标讯.desktop" "$home/Desktop/筑标讯.desktop" "$program/update.ini"
+printf '[Desktop Entry]\nExec=%s\n' "$program/ZORBIT" >"$home/.config/autostart/筑标讯.desktop"
+printf '[Desktop Entry]\nExec="%s"\n' "$program/ZORBIT" >"$home/Desktop/筑标讯.desktop"
+touch "$program/update.ini" "$home/.local/state/zorbit/ZORHUB/Version"
 
+check "the archive's uninstall.sh refuses: not an installation" not run "$unpacked/uninstall.sh"
+check "an argument is refused" not run "$program/uninstall.sh" "$scratch/elsewhere"
+check "nothing removed by the refusals" test -f "$program/ZORBIT" -a -f "$home/Desktop/筑标讯.desktop"
 run "$program/uninstall.sh"
-run "$unpacked/uninstall.sh"  # a second run is harmless
 check "program folder removed" test ! -e "$program"
 check "menu entry removed" test ! -e "$home/.local/share/applications/zorbit.desktop"
 check "icon removed" test ! -e "$home/.local/share/icons/hicolor/48x48/apps/zorbit.png"
 check "autostart entry removed" test ! -e "$home/.config/autostart/筑标讯.desktop"
 check "desktop entry removed" test ! -e "$home/Desktop/筑标讯.desktop"
-check "install marker removed" test ! -e "$home/.local/state/zorbit"
+check "install marker kept" test -f "$home/.local/state/zorbit/ZORHUB/Version"
 
-# A folder the installer did not make is never removed.
+# A folder the installer did not make is never removed, even with an
+# uninstall.sh in it.
 mkdir -p "$scratch/elsewhere" && touch "$scratch/elsewhere/keep"
-env -i HOME="$home" PATH="$PATH" bash "$unpacked/uninstall.sh" "$scratch/elsewhere" >/dev/null 2>&1
+cp "$unpacked/uninstall.sh" "$scratch/elsewhere/"
+env -i HOME="$home" PATH="$PATH" bash "$scratch/elsewhere/uninstall.sh" >/dev/null 2>&1 || true
 check "foreign folder kept" test -f "$scratch/elsewhere/keep"
+
+# A custom folder with spaces beside a default installation: uninstalling
+# the custom one removes exactly it and what points at it.
+run "$unpacked/install.sh"
+custom="$home/my apps/zorbit"
+run "$unpacked/install.sh" "$custom"
+for f in ZORBIT ZORBITUpdate updatecfg.ini uninstall.sh; do
+  check "custom installation has $f" test -f "$custom/$f"
+done
+check "menu entry runs the custom client" grep -qxF "Exec=\"$custom/ZORBIT\"" "$home/.local/share/applications/zorbit.desktop"
+# The default installation's client switched autostart on; the custom one's
+# put its desktop entry there (the client quotes a path with spaces).
+printf '[Desktop Entry]\nExec=%s\n' "$program/ZORBIT" >"$home/.config/autostart/筑标讯.desktop"
+printf '[Desktop Entry]\nExec="%s"\n' "$custom/ZORBIT" >"$home/Desktop/筑标讯.desktop"
+run "$custom/uninstall.sh"
+check "custom folder removed" test ! -e "$custom"
+check "its parent kept" test -d "$home/my apps"
+check "default installation untouched" test -x "$program/ZORBIT" -a -f "$program/.zorbit-installation"
+check "custom menu entry removed" test ! -e "$home/.local/share/applications/zorbit.desktop"
+check "custom desktop entry removed" test ! -e "$home/Desktop/筑标讯.desktop"
+check "default's autostart entry kept" test -f "$home/.config/autostart/筑标讯.desktop"
+check "install marker still kept" test -f "$home/.local/state/zorbit/ZORHUB/Version"
+run "$program/uninstall.sh"
+check "then the default one goes too" test ! -e "$program"
+check "with its autostart entry" test ! -e "$home/.config/autostart/筑标讯.desktop"
+check "and the marker stays" test -f "$home/.local/state/zorbit/ZORHUB/Version"
 
 outside_after=$({ find "$HOME/.local" "$HOME/.config" "$HOME/Desktop" -maxdepth 4 2>/dev/null || true; } | sort | md5sum)
 check "nothing outside the scratch home changed" test "$outside_before" = "$outside_after"

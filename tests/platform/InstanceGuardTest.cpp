@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "TempDir.h"
 #include "platform/InstanceChannel.h"
@@ -74,6 +75,50 @@ TEST_F(InstanceGuardTest, SecondCopyAsksTheWindowToComeForward) {
   loop.exec();
   EXPECT_TRUE(answer.get());
   EXPECT_EQ(activations, 1);
+}
+
+// The installer, the uninstaller and the updater ask a running copy to quit;
+// the scripts speak the line protocol straight to the socket file.
+TEST_F(InstanceGuardTest, QuitRequestIsAnsweredAndSignalledOnce) {
+  QCoreApplication app(argc, argv);
+  const QString instance = QString::fromStdString(name);
+  EXPECT_FALSE(RequestInstanceQuit(instance, std::chrono::milliseconds(300)));
+
+  CInstanceServer server(instance);
+  ASSERT_TRUE(server.IsListening());
+  int quits = 0, activations = 0;
+  QObject::connect(&server, &CInstanceServer::quitRequested, [&] { ++quits; });
+  QObject::connect(&server, &CInstanceServer::activationRequested, [&] { ++activations; });
+
+  // What a script sends: one line on the socket file in the temp folder.
+  const std::string path = (QDir::tempPath() + "/" + InstanceServerName(instance)).toStdString();
+  auto rawRequest = [path](std::string line) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+      char buffer[16];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return reply;
+  };
+
+  QEventLoop loop;
+  auto answers = std::async(std::launch::async, [&] {
+    std::vector<std::string> replies{rawRequest("bogus\n"), rawRequest("quit\n")};
+    replies.push_back(RequestInstanceQuit(instance, std::chrono::milliseconds(3000)) ? "true" : "false");
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    return replies;
+  });
+  QTimer::singleShot(8000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(answers.get(), (std::vector<std::string>{"", "ok\n", "true"}));
+  EXPECT_EQ(quits, 2);
+  EXPECT_EQ(activations, 0);
 }
 
 TEST_F(InstanceGuardTest, SocketLeftByAKilledCopyIsReplaced) {

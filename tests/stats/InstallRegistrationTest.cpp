@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 #include "client/stats/InstallRegistration.h"
 #include "platform/InstallMarkerStore.h"
+#include "platform/LogFile.h"
+#include "update/Log.h"
 
 namespace {
 
@@ -90,21 +92,46 @@ TEST_F(InstallRegistrationTest, StoreThatCannotBeWrittenSendsNothingEveryTime) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
-// However the report fails, the marker and its value are written, and the
-// report is not sent again once the service is back.
-enum class ServiceState { Down, Fault, NotFound, Silent };
+// However the report fails, the marker and its value are written, the
+// report is not sent again once the service is back, and the log names the
+// step that failed and why.
+enum class ServiceState { Down, Fault, NotFound, Silent, Garbage };
 
-class FailedReportTest : public InstallRegistrationTest, public testing::WithParamInterface<ServiceState> {};
+struct FailedReportCase {
+  const char* name;
+  friend void PrintTo(const FailedReportCase& c, std::ostream* os) { *os << c.name; }
+  ServiceState state;
+  std::string step;   // "install report not delivered: failed at <step>"
+  std::string cause;  // the detail line's text after "failed at <step>: "
+};
 
-TEST_P(FailedReportTest, MarkerAndValueWrittenAndNeverRetried) {
+class FailedReportTest : public InstallRegistrationTest, public testing::WithParamInterface<FailedReportCase> {
+ protected:
+  void SetUp() override {
+    m_log.emplace(m_dir / "ZORBIT.log");
+    zorbit::log::SetSink([this](zorbit::log::Level level, std::string_view category, std::string_view message) {
+      m_log->Append(level, category, message);
+    });
+  }
+  void TearDown() override { zorbit::log::SetSink(nullptr); }
+  std::optional<zorbit::platform::CLogFile> m_log;
+};
+
+TEST_P(FailedReportTest, MarkerAndValueWrittenNeverRetriedAndCauseLogged) {
+  const FailedReportCase& c = GetParam();
+  unsigned short port = 0;
   {
     RefusingPort refusing;
     std::optional<SoapStubServer> failing;
-    switch (GetParam()) {
+    switch (c.state) {
       case ServiceState::Down:
         break;
       case ServiceState::Fault:
-        failing.emplace(HttpResponse(500, "Internal Server Error", "<soap:Envelope/>"));
+        failing.emplace(HttpResponse(
+            500, "Internal Server Error",
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+            "<faultcode>soap:Server</faultcode><faultstring>database down</faultstring>"
+            "</soap:Fault></soap:Body></soap:Envelope>"));
         break;
       case ServiceState::NotFound:
         failing.emplace(HttpResponse(404, "Not Found", ""));
@@ -112,22 +139,51 @@ TEST_P(FailedReportTest, MarkerAndValueWrittenAndNeverRetried) {
       case ServiceState::Silent:
         failing.emplace("", SoapStubServer::AfterResponse::Hold);
         break;
+      case ServiceState::Garbage:
+        failing.emplace(HttpResponse(200, "OK", "<not-soap>"));
+        break;
     }
-    EXPECT_TRUE(RegisterInstall(Settings(failing ? failing->Port() : refusing.Port())));
+    port = failing ? failing->Port() : refusing.Port();
+    EXPECT_TRUE(RegisterInstall(Settings(port)));
     if (failing) {
       EXPECT_EQ(failing->Requests().size(), 1u);
     }
   }
   EXPECT_EQ(Value(), kVersionValue);
 
+  const std::string log = m_dir.Read("ZORBIT.log");
+  const std::string service = "127.0.0.1:" + std::to_string(port);
+  EXPECT_NE(log.find("ERROR [stats] SOAP call to " + service), std::string::npos) << log;
+  EXPECT_NE(log.find(" failed at " + c.step + ": " + c.cause), std::string::npos) << log;
+  EXPECT_NE(log.find("ERROR [stats] install report not delivered: failed at " + c.step + "\n"), std::string::npos)
+      << log;
+
   SoapStubServer server(kOkResponse);
   EXPECT_TRUE(RegisterInstall(Settings(server.Port())));
   EXPECT_TRUE(server.Requests().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(States, FailedReportTest,
-                         testing::Values(ServiceState::Down, ServiceState::Fault, ServiceState::NotFound,
-                                         ServiceState::Silent));
+INSTANTIATE_TEST_SUITE_P(
+    States, FailedReportTest,
+    testing::Values(FailedReportCase{"Down", ServiceState::Down, "connect", "Connection refused"},
+                    FailedReportCase{"Fault", ServiceState::Fault, "fault",
+                                     "HTTP 500, faultcode 'soap:Server', faultstring 'database down'"},
+                    FailedReportCase{"NotFound", ServiceState::NotFound, "status", "HTTP 404"},
+                    FailedReportCase{"Silent", ServiceState::Silent, "read", "The socket was closed due to a timeout"},
+                    FailedReportCase{"Garbage", ServiceState::Garbage, "parse", "the 10-byte response"}),
+    [](const testing::TestParamInfo<FailedReportCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InstallRegistrationTest, DeliveredReportIsLogged) {
+  zorbit::platform::CLogFile log(m_dir / "ZORBIT.log");
+  zorbit::log::SetSink([&log](zorbit::log::Level level, std::string_view category, std::string_view message) {
+    log.Append(level, category, message);
+  });
+  SoapStubServer server(kOkResponse);
+  EXPECT_TRUE(RegisterInstall(Settings(server.Port())));
+  zorbit::log::SetSink(nullptr);
+  EXPECT_NE(m_dir.Read("ZORBIT.log").find("INFO [stats] install report delivered; the service answered '1'\n"),
+            std::string::npos);
+}
 
 struct SourcesCase {
   const char* name;
