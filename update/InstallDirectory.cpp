@@ -70,6 +70,11 @@ CInstallDirectory& CInstallDirectory::operator=(CInstallDirectory&& other) noexc
 }
 
 int CInstallDirectory::OpenFolderOf(const std::string& relative, bool create, std::string& leaf) const {
+  // A NUL would end the name the system sees early: another file entirely.
+  if (relative.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return -1;
+  }
   UniqueFd folder(fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
   std::string_view rest = relative;
   for (auto slash = rest.find('/'); slash != std::string_view::npos; slash = rest.find('/')) {

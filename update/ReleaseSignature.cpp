@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -124,8 +125,12 @@ std::string EncodeBase64(const unsigned char* data, std::size_t size) {
 }
 
 std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text) {
-  // libsodium must not see an empty buffer: its pointer would be null.
-  if (text.empty() || !SodiumReady()) return std::nullopt;
+  // libsodium must not see an empty buffer (its pointer would be null), and
+  // it reads any byte above 0x7F as a digit: only the alphabet is base64.
+  const auto isBase64 = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+  };
+  if (text.empty() || !std::ranges::all_of(text, isBase64) || !SodiumReady()) return std::nullopt;
   std::vector<unsigned char> bytes(text.size());
   std::size_t size = 0;
   const char* end = nullptr;
@@ -153,7 +158,8 @@ std::optional<SignatureFile> ParseSignatureFile(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
   const std::string_view release = lines[0];
-  if (release.empty()) return std::nullopt;
+  // No longer than a manifest's VERSION can be, which it must equal.
+  if (release.empty() || release.size() > kMaxReleaseSize) return std::nullopt;
   for (const unsigned char c : release)
     if (c < 0x20 || c == 0x7F) return std::nullopt;
   SignatureFile file;

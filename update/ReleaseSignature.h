@@ -27,6 +27,7 @@ using Digest = std::array<unsigned char, 64>;
 
 // Larger text is not a signature file; a download stops there.
 inline constexpr std::size_t kMaxSignatureFileSize = 4096;
+inline constexpr std::size_t kMaxReleaseSize = 127;
 
 struct SignatureFile {
   std::string release;

@@ -153,6 +153,15 @@ bool CanComplete(const CInstallDirectory& directory, const SwapRecord& record, c
   return true;
 }
 
+// The values a record can hold: accepted ones, each once.
+std::vector<std::string> RecordableValues(const std::vector<std::string>& values) {
+  std::vector<std::string> unique;
+  std::set<std::string> seen;
+  for (const std::string& value : values)
+    if (IsAcceptedListedValue(value) && seen.insert(LocalRelativePath(value)).second) unique.push_back(value);
+  return unique;
+}
+
 std::vector<std::string> ValuesOf(const SwapRecord& record) {
   std::vector<std::string> values;
   for (const auto& entry : record.files) values.push_back(entry.value);
@@ -203,19 +212,20 @@ bool LockForUpdate(CInstallDirectory& directory) { return directory.TryLock(); }
 
 bool BeginStaging(CInstallDirectory& directory, const std::string& release, const std::vector<std::string>& values) {
   SwapRecord record{SwapRecord::State::kStaging, release, {}};
-  for (const std::string& value : values) record.files.push_back({value, false});
+  for (const std::string& value : RecordableValues(values)) record.files.push_back({value, false});
   return WriteRecord(directory, record);
 }
 
 void AbandonStaging(CInstallDirectory& directory, const std::vector<std::string>& values) {
-  for (const std::string& value : values) RemoveStaged(directory, LocalRelativePath(value));
+  for (const std::string& value : RecordableValues(values)) RemoveStaged(directory, LocalRelativePath(value));
   directory.Remove(kSwapRecordName);
 }
 
 bool SwapInRelease(CInstallDirectory& directory, const std::string& release, const std::vector<std::string>& values,
                    const SwapOptions& options) {
   SwapRecord record{SwapRecord::State::kSwapping, release, {}};
-  for (const std::string& value : values) record.files.push_back({value, directory.Exists(LocalRelativePath(value))});
+  for (const std::string& value : RecordableValues(values))
+    record.files.push_back({value, directory.Exists(LocalRelativePath(value))});
   if (!WriteRecord(directory, record)) {
     AbandonStaging(directory, values);
     return false;
