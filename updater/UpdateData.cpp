@@ -1,11 +1,33 @@
 #include "UpdateData.h"
 
+#include <signal.h>
+
+#include <QString>
+#include <chrono>
+#include <thread>
+
 #include "BuildSettings.h"
+#include "platform/InstanceChannel.h"
 #include "platform/Connectivity.h"
 #include "platform/InstallMarkerStore.h"
 #include "platform/RunningProcess.h"
 #include "update/Manifest.h"
 #include "update/ProgramDirectory.h"
+
+namespace {
+constexpr char kClientInstance[] = "ZORBIT";
+constexpr std::chrono::seconds kClientQuitWait{5};
+
+// Asks the client to quit the way a second copy would reach it (it removes
+// its tray icon and ends), and kills it only when it has not ended in time.
+void CloseClient(pid_t client) {
+  const auto deadline = std::chrono::steady_clock::now() + kClientQuitWait;
+  zorbit::platform::RequestInstanceQuit(QString::fromUtf8(kClientInstance), kClientQuitWait);
+  while (kill(client, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (kill(client, 0) == 0) zorbit::platform::TerminateProcess(client);
+}
+}  // namespace
 
 UpdaterEnvironment UpdaterEnvironment::BuiltIn() {
   const std::string stateDirectory = zorbit::platform::InstallMarkerStore::DefaultRoot();
@@ -14,7 +36,7 @@ UpdaterEnvironment UpdaterEnvironment::BuiltIn() {
           &zorbit::CSignatureVerifier::BuiltIn(),
           [] { return zorbit::platform::IsConnectedTo(zorbit::settings::kUpdateBaseUrl); },
           stateDirectory.empty() ? std::string() : stateDirectory + "failed-update",
-          [](pid_t client) { zorbit::platform::TerminateProcess(client); }};
+          CloseClient};
 }
 
 void UpdateData::Fill(const UpdaterEnvironment& environment, zorbit::CInternetHandle* handle) {

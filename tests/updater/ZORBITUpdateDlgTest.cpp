@@ -24,6 +24,7 @@ namespace zorbit::test {
 namespace {
 
 constexpr char kClientScript[] = "#!/bin/sh\necho started > \"$(dirname \"$0\")/client-started\"\n";
+constexpr char kOldClientScript[] = "#!/bin/sh\necho started > \"$(dirname \"$0\")/old-client-started\"\n";
 
 // The window run modally in this process, against a loopback server and an
 // installation of its own; the desktop folder lies in a home of its own.
@@ -40,7 +41,7 @@ class UpdateDlgTest : public testing::Test {
   void SetUp() override {
     setenv("HOME", home.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    install.Write("ZORBIT", "#!/bin/sh\n");
+    install.Write("ZORBIT", kOldClientScript);
     std::filesystem::permissions(install / "ZORBIT", std::filesystem::perms(0755));
     install.Write("data.bin", "old data");
     install.Write("updatecfg.ini", TestRelease::ManifestText("1.0", {}));
@@ -151,10 +152,14 @@ TEST_P(UpdateDlgCancelTest, StopsTheDownloadAndKeepsTheInstallation) {
   });
   ASSERT_TRUE(sinceCancel.isValid());
   EXPECT_LT(sinceCancel.elapsed(), 1000);
-  EXPECT_EQ(install.Read("ZORBIT"), kClientScript);
+  // Nothing of the release went in: files are staged whole before any swap.
+  EXPECT_EQ(install.Read("ZORBIT"), kOldClientScript);
   EXPECT_EQ(install.Read("data.bin"), "old data");
   EXPECT_EQ(ReadManifestVersion(install / "updatecfg.ini"), "1.0");
   EXPECT_FALSE(home.Exists("Desktop/筑标讯.desktop"));
+  // The user is not left without the portal: the installed client comes back.
+  for (int wait = 0; wait < 100 && !install.Exists("old-client-started"); ++wait) usleep(20000);
+  EXPECT_TRUE(install.Exists("old-client-started"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, UpdateDlgCancelTest, testing::Values(false, true),
@@ -187,7 +192,7 @@ TEST_F(UpdateDlgTest, AsksAboutARunningClientOnTopOfEverything) {
   EXPECT_EQ(kill(client, 0), 0);
   kill(client, SIGKILL);
   waitpid(client, nullptr, 0);
-  EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/zorbit/update.ini"});
+  EXPECT_EQ(server.RequestedPaths(), (std::vector<std::string>{"/zorbit/update.ini", "/zorbit/update.ini.sig"}));
 }
 
 }  // namespace
