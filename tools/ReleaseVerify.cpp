@@ -1,0 +1,63 @@
+#include "ReleaseVerify.h"
+
+#include <sys/stat.h>
+
+#include "ReleasePlan.h"
+#include "update/ListedFile.h"
+#include "update/Manifest.h"
+
+namespace zorbit::release {
+
+namespace {
+
+std::string CheckFile(const std::string& directory, const std::string& version, const std::string& value,
+                      const std::vector<PublicKey>& keys) {
+  const auto file = ResolveListedFile(directory, "", value);
+  if (!file) return "not a path inside the release folder";
+  struct stat info {};
+  if (::stat(file->targetPath.c_str(), &info) != 0) return "file missing";
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  const std::string signaturePath = SignaturePathOf(file->targetPath);
+  if (::stat(signaturePath.c_str(), &info) != 0) return "signature missing (" + value + ".sig)";
+  const auto signature = ReadSignatureFile(signaturePath);
+  if (!signature) return "signature file unreadable or malformed";
+  if (signature->release != version)
+    return "signature is for release " + signature->release + ", update.ini says " + version;
+  for (const PublicKey& key : keys)
+    if (VerifyReleaseFile(key, signature->signature, file->targetPath, version, value)) return {};
+  return "signature does not verify (file changed, or signed with a key not given)";
+}
+
+}  // namespace
+
+std::string ReleaseVerdict::FirstProblem() const {
+  if (!manifestProblem.empty()) return manifestProblem;
+  for (const FileVerdict& file : files)
+    if (!file.problem.empty()) return file.value + ": " + file.problem;
+  return {};
+}
+
+ReleaseVerdict VerifyRelease(const std::string& directory, const std::vector<PublicKey>& keys) {
+  const std::string dir = directory.ends_with('/') ? directory : directory + "/";
+  ReleaseVerdict verdict;
+  const auto current = CurrentRelease(dir);
+  if (!current) {
+    verdict.manifestProblem = "no " + std::string(kUpdateManifestName) + " in " + dir;
+    return verdict;
+  }
+  verdict.version = *current;
+  if (!IsPlainDecimalVersion(verdict.version)) {
+    verdict.manifestProblem = kUpdateManifestName + std::string(": VERSION \"") + verdict.version +
+                              "\" is not a plain decimal number";
+    return verdict;
+  }
+  const auto values = ReadManifestFileList(dir + kUpdateManifestName);
+  if (values.empty()) {
+    verdict.manifestProblem = kUpdateManifestName + std::string(" lists no files");
+    return verdict;
+  }
+  for (const std::string& value : values) verdict.files.push_back({value, CheckFile(dir, verdict.version, value, keys)});
+  return verdict;
+}
+
+}  // namespace zorbit::release
