@@ -36,14 +36,15 @@ for arg in "$@"; do
   esac
 done
 
+# Only the archive's path goes to stdout: callers take it from there.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   generator=()
   command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S "$root" -B "$build" "${generator[@]}" -DZORBIT_BUILD_TESTS=OFF "${settings[@]}"
+  cmake -S "$root" -B "$build" "${generator[@]}" -DZORBIT_BUILD_TESTS=OFF "${settings[@]}" >&2
 elif [ ${#settings[@]} -gt 0 ]; then
-  cmake -S "$root" -B "$build" "${settings[@]}"
+  cmake -S "$root" -B "$build" "${settings[@]}" >&2
 fi
-cmake --build "$build" --target ZORBIT ZORBITUpdate
+cmake --build "$build" --target ZORBIT ZORBITUpdate >&2
 build=$(cd "$build" && pwd)
 
 version=$(sed -n 's/^ZORBIT_RELEASE_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
