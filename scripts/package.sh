@@ -1,11 +1,59 @@
 #!/usr/bin/env bash
-# Makes the release archive from a build: exactly what the installer needs.
-#   scripts/package.sh BUILD_DIR [OUT_DIR]   -> OUT_DIR/zorbit-VERSION-linux-x86_64.tar.gz
+# Makes the release archive: exactly what the installer needs.
 set -euo pipefail
+
+usage() {
+  cat <<'TEXT'
+usage: scripts/package.sh BUILD_DIR [OUT_DIR] [-DNAME=VALUE...]
+
+Builds the two programs in BUILD_DIR and packs them with the skin, the icon,
+the installed manifest and the installer into
+OUT_DIR/zorbit-VERSION-linux-ARCH.tar.gz (OUT_DIR defaults to dist/).
+
+BUILD_DIR need not exist: a new one is configured (tests off) with the
+-D settings given, e.g.
+  scripts/package.sh build-release -DZORBIT_RELEASE_VERSION=1.3 \
+    -DZORBIT_UPDATE_BASE_URL=http://updates.example.com/zorbit/ ...
+-D settings given for an existing BUILD_DIR change its settings. VERSION is
+the build's ZORBIT_RELEASE_VERSION (docs/RELEASING.md lists every setting).
+TEXT
+}
+
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  "" | -*) usage >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-out=$(mkdir -p "${2:-$root/dist}" && cd "${2:-$root/dist}" && pwd)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+build=$1
+shift
+out=$root/dist
+settings=()
+for arg in "$@"; do
+  case "$arg" in
+    -D*) settings+=("$arg") ;;
+    -*) echo "package.sh: unknown option $arg" >&2; usage >&2; exit 2 ;;
+    *) out=$arg ;;
+  esac
+done
+
+# Only the archive's path goes to stdout: callers take it from there.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  cmake -S "$root" -B "$build" "${generator[@]}" -DZORBIT_BUILD_TESTS=OFF "${settings[@]}" >&2
+elif [ ${#settings[@]} -gt 0 ]; then
+  cmake -S "$root" -B "$build" "${settings[@]}" >&2
+fi
+cmake --build "$build" --target ZORBIT ZORBITUpdate >&2
+build=$(cd "$build" && pwd)
+
+version=$(sed -n 's/^ZORBIT_RELEASE_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+if ! [[ "$version" =~ ^[0-9]+(\.[0-9]+)?$ ]]; then
+  echo "package.sh: ZORBIT_RELEASE_VERSION \"$version\" is not a plain decimal number (e.g. 1.3)" >&2
+  exit 1
+fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 name=zorbit-$version-linux-$(uname -m)
 
 stage=$(mktemp -d)

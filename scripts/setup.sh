@@ -10,8 +10,9 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqt6svg6 qt6-qpa-plugins
   libcurl4-openssl-dev libboost1.81-dev libexpat1-dev libsodium-dev
-  python3 curl
+  python3 curl ccache
   clang libclang-rt-14-dev
+  nginx rsync
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
   fonts-noto-cjk
 )
@@ -28,3 +29,7 @@ echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests run nginx on their own; the packaged site on port 80 stays off.
+if [[ " ${missing[*]} " == *" nginx "* ]] && command -v systemctl >/dev/null && systemctl is-active -q nginx 2>/dev/null; then
+  $sudo systemctl disable --now nginx >/dev/null 2>&1 || true
+fi
