@@ -16,6 +16,9 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# A non-loopback interface that is up with an address.
+has_network() { ip -o addr show up 2>/dev/null | awk '$2 != "lo"' | grep -q inet; }
+
 # Isolated per-user state: nothing of the real user's desktop is touched.
 isolate_user() {
   export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_STATE_HOME=$WORK/home/.state
