@@ -83,6 +83,11 @@ SoapClientError SoapSocketClient::SendRequest(const std::string& request, SoapHt
     // One wait lasts until the parser moves on: the whole header, or the
     // next piece of the body.
     while (!parser->is_done()) {
+      // By the wall clock: interim responses that keep coming, or bytes
+      // already buffered, never wait on the socket's timer.
+      if (std::chrono::steady_clock::now() >= responseDeadline)
+        return Failed(SoapClientError::Receive, "no final response within " +
+                                                    std::to_string(kResponseWaitsBound * m_timeout.count()) + " ms");
       stream.expires_at(std::min(std::chrono::steady_clock::now() + m_timeout, responseDeadline));
       if (const auto failure =
               Await(context, [&](auto handler) { http::async_read_some(stream, buffer, *parser, handler); }))

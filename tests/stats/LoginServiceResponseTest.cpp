@@ -236,11 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
                     StallCase{"NeverAnswersBuiltInTimeout", "", std::chrono::milliseconds(0)}),
     [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
-// Every single wait for body bytes stays short, but the body never
-// completes: the whole read is bounded too, at three time-outs.
-TEST(LoginServiceTransport, TricklingServerIsCutOff) {
-  SoapStubServer server("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n",
-                        SoapStubServer::AfterResponse::Trickle);
+// Servers that never finish a response while keeping every single wait
+// short: the whole read is bounded too, at three time-outs.
+struct EndlessCase {
+  const char* name;
+  friend void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
+  std::string response;
+  SoapStubServer::AfterResponse after;
+};
+
+class LoginServiceEndlessTest : public testing::TestWithParam<EndlessCase> {};
+
+TEST_P(LoginServiceEndlessTest, IsCutOffAtThreeTimeouts) {
+  SoapStubServer server(GetParam().response, GetParam().after);
   const std::chrono::seconds timeout(1);
   LoginService::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, timeout});
   SoapString output = kUntouched;
@@ -254,5 +262,13 @@ TEST(LoginServiceTransport, TricklingServerIsCutOff) {
   EXPECT_GE(took, 3 * timeout);
   EXPECT_LT(took, 6 * timeout);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, LoginServiceEndlessTest,
+    testing::Values(EndlessCase{"TricklingBody", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n",
+                                SoapStubServer::AfterResponse::Trickle},
+                    EndlessCase{"InterimResponsesForEver", "HTTP/1.1 100 Continue\r\n\r\n",
+                                SoapStubServer::AfterResponse::Repeat}),
+    [](const testing::TestParamInfo<EndlessCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

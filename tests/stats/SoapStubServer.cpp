@@ -119,6 +119,12 @@ void SoapStubServer::HandleConnection(int fd) {
     sent += static_cast<size_t>(put);
   }
   if (m_after == AfterResponse::Close) return;
+  // The response again and again, as fast as the client takes it.
+  while (m_after == AfterResponse::Repeat) {
+    pollfd stop{m_stopPipe[0], POLLIN, 0};
+    if (::poll(&stop, 1, 0) != 0) return;
+    if (::send(fd, m_response.data(), m_response.size(), MSG_NOSIGNAL) <= 0) return;
+  }
   // Until the client gives up or the server stops; what it sends is dropped.
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};

@@ -12,11 +12,12 @@ namespace zorbit::test {
 // one after another, records each request's raw bytes (headers and the
 // Content-Length body), then sends its canned bytes. After that it closes
 // the connection; with Hold it keeps it open without a further byte, with
-// Trickle sends one more byte every few hundred milliseconds, until the
-// client gives up or the server is destroyed.
+// Trickle sends one more byte every few hundred milliseconds, with Repeat
+// sends the canned bytes again and again, until the client gives up or the
+// server is destroyed.
 class SoapStubServer {
  public:
-  enum class AfterResponse { Close, Hold, Trickle };
+  enum class AfterResponse { Close, Hold, Trickle, Repeat };
 
   explicit SoapStubServer(std::string response, AfterResponse after = AfterResponse::Close,
                           unsigned short port = 0);
