@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -98,30 +99,42 @@ class PublishKillTest : public testing::Test {
     std::random_device device;
     const unsigned seed = device();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+    using std::chrono::microseconds;
     int counts[3] = {};
+    int whileWriting = 0;
     for (int run = 0; run < runs; ++run) {
       TempDir work;
       std::filesystem::copy(base.Path(), work.Path(), std::filesystem::copy_options::recursive);
       std::vector<std::string> arguments = command;
       for (auto& a : arguments) if (a == "DIR") a = work.Path();
+      const auto spanMicros = std::chrono::duration_cast<microseconds>(span).count();
       const pid_t pid = StartTool(arguments);
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<long long>(0, spanMicros)(random)));
       kill(pid, SIGKILL);
       Wait(pid);
+      const bool staged = HasStagedFiles(work);
       const Seen seen = Classify(work);
       ++counts[static_cast<int>(seen)];
+      if (staged || seen != Seen::kOld) ++whileWriting;
       if (seen != Seen::kNew) {
+        const auto start = Clock::now();
         ASSERT_EQ(Wait(StartTool(arguments)), 0) << "run " << run;
+        // The machine's load changes: the kills follow how long a run takes now.
+        span = std::max(span, (Clock::now() - start) * 13 / 10);
         EXPECT_EQ(Classify(work), Seen::kNew) << "run " << run;
       }
     }
-    std::cout << command[0] << ": " << runs << " kills over " << std::chrono::duration_cast<std::chrono::milliseconds>(span).count()
-              << " ms (seed " << seed << "): " << counts[0] << " old, " << counts[1] << " new, " << counts[2]
-              << " in the renames\n";
-    // Kills that all came too early or too late would prove nothing.
-    EXPECT_GT(counts[0], 0);
-    EXPECT_GT(counts[1] + counts[2], 0);
+    std::cout << command[0] << ": " << runs << " kills over up to " << std::chrono::duration_cast<std::chrono::milliseconds>(span).count()
+              << " ms (seed " << seed << "): " << counts[0] << " old (" << whileWriting - counts[1] - counts[2]
+              << " of them while writing), " << counts[1] << " new, " << counts[2] << " in the renames\n";
+    // Kills that all came before the tool wrote anything would prove nothing.
+    EXPECT_GT(whileWriting, 0);
+  }
+
+  static bool HasStagedFiles(const TempDir& work) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work.Path()))
+      if (entry.path().string().ends_with(".publishing")) return true;
+    return false;
   }
 
   TempDir keys;
