@@ -94,4 +94,12 @@ wait_for() {
   until "$@"; do [ $SECONDS -ge $deadline ] && return 1; sleep 0.2; done
 }
 
+# press WINDOW_NAME KEY: the key in the first visible window of that name.
+press() {
+  local window
+  window=$(xdotool search --onlyvisible --name "$1" | head -1)
+  [ -n "$window" ] || fail "no window '$1'"
+  xdotool windowactivate --sync "$window" key --clearmodifiers "$2"
+}
+
 shot() { [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && import -window root "$SHOTS/$1.png" 2>/dev/null || true; }

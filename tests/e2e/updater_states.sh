@@ -35,13 +35,6 @@ start_client() {
   PIDS+=($CLIENT)
 }
 
-# press WINDOW_NAME KEY
-press() {
-  local window
-  window=$(xdotool search --onlyvisible --name "$1" | head -1)
-  [ -n "$window" ] || fail "no window '$1'"
-  xdotool windowactivate --sync "$window" key --clearmodifiers "$2"
-}
 
 same_or_new() { cmp -s "$app/$1" "$WORK/$1.old" || cmp -s "$app/$1" "$rel/$1"; }
 
