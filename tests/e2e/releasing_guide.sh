@@ -154,9 +154,11 @@ update_to() {
   updater=$(pid_of_program "$app/ZORBITUpdate") && PIDS+=($updater)
   wait_for 60 bash -c "[ \"\$(sed -n 's/^VERSION=//p' '$app/updatecfg.ini')\" = $1 ]" ||
     fail "$1: the installed manifest was not promoted"
-  for f in ZORBIT ZORBITUpdate Skin/kvrWin.smf; do
+  for f in ZORBIT Skin/kvrWin.smf; do
     cmp -s "releases/$2/$f" "$app/$f" || fail "$1: $f is not the file of releases/$2"
   done
+  # The running updater's own file waits staged for the client's next start.
+  cmp -s "releases/$2/ZORBITUpdate" "$app/ZORBITUpdate.upg" || fail "$1: the new updater is not staged"
   sleep 1
   local window
   window=$(xdotool search --name '更新筑标讯' | head -1)
@@ -165,6 +167,9 @@ update_to() {
   wait_for 30 pid_of_program "$app/ZORBIT" >/dev/null || fail "$1: OK did not start the client"
   CLIENT=$(pid_of_program "$app/ZORBIT") && PIDS+=($CLIENT)
   wait_for 60 bash -c "xdotool search --onlyvisible --pid $CLIENT >/dev/null" || fail "$1: the client opened no window"
+  # Swapped in by that start, unless the old updater was still ending then.
+  cmp -s "releases/$2/ZORBITUpdate" "$app/ZORBITUpdate" || cmp -s "releases/$2/ZORBITUpdate" "$app/ZORBITUpdate.upg" ||
+    fail "$1: the new updater is neither in nor staged"
 }
 
 start_client
