@@ -24,6 +24,9 @@ QString BorderlessFramesSource() {
 }  // namespace
 
 CPortalPage::CPortalPage(QObject* parent) : QWebEnginePage(parent) {
+  // A page that cannot be loaded gets the program's own page, never the
+  // engine's English one, not even for a moment.
+  settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   // Pop-ups that the user did not ask for are dropped; a link meant for a
   // new window opens in this one, the only window the client has.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {

@@ -14,6 +14,10 @@ class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite 
   void SetUIHandler(CWebUIController* handler) override;
   CWebUIController* UIHandler() const { return m_uiHandler; }
 
+  // No scroll bars and borderless frames as the flags ask, for every
+  // document created from now on and the current one.
+  void ApplyHostFlags(std::uint32_t flags);
+
   void SetSilent(bool silent) { m_bSilent = silent; }
   bool IsSilent() const { return m_bSilent; }
 
@@ -27,8 +31,6 @@ class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite 
                         QString* result) override;
 
  private:
-  void ApplyHostFlags(std::uint32_t flags);
-
   CWebUIController* m_uiHandler = nullptr;
   bool m_bSilent = false;
 };
