@@ -23,14 +23,20 @@ class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite 
 
  signals:
   void uiHandlerInstalled();
+  // Escape went to a document that did not use it (no handler cancelled it).
+  void escapeUnused();
 
  protected:
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                         QString* result) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                const QString& sourceID) override;
 
  private:
   CWebUIController* m_uiHandler = nullptr;
   bool m_bSilent = false;
+  // What the Escape watcher reports; unknown to the documents' own scripts.
+  QString m_escapeToken;
 };

@@ -64,7 +64,7 @@ QString UnreachablePageHtml(const CSkinObject& skin) {
              "html,body{margin:0;height:100%;overflow:hidden}"
              "body{display:flex;align-items:center;justify-content:center;background:%2;color:%3;"
              "font-family:'Noto Sans CJK SC','WenQuanYi Micro Hei',sans-serif}"
-             ".card{max-width:32em;padding:2em 2.5em;border:2px solid %4;border-radius:8px;background:%5}"
+             ".card{max-width:36em;padding:2em 2.5em;border:2px solid %4;border-radius:8px;background:%5}"
              "h1{font-size:1.5em;margin:0 0 .8em}p{font-size:1.05em;line-height:1.7;margin:.4em 0}"
              "</style></head><body><div class=\"card\" role=\"alert\">"
              "<h1>暂时无法连接到门户网站</h1>"

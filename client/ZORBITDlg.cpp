@@ -14,6 +14,7 @@
 
 #include "BuildSettings.h"
 #include "CommandIds.h"
+#include "PortalPage.h"
 #include "QVXAboutDlg.h"
 #include "WebBrowser2.h"
 #include "platform/InstanceChannel.h"
@@ -85,6 +86,9 @@ void CZORBITDlg::OnCreate(const QString& instanceName) {
   m_client->installEventFilter(this);
   m_browser = new CWebBrowser2(m_client);
   m_browser->setGeometry(DluX(kBrowserX), DluY(kBrowserY), DluX(kBrowserWidth), DluY(kBrowserHeight));
+  m_browser->setFocus();
+  // Escape that the page leaves alone never reaches the window by itself.
+  connect(m_browser->Page(), &CPortalPage::escapeUnused, this, &CZORBITDlg::reject);
   CreateShortcuts();
 }
 
