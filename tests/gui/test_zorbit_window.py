@@ -392,9 +392,10 @@ class ServerErrorPages(WindowTest):
                 self.desktop.portal.routes["/portal.html"] = (status, body)
                 self.restart_client(fresh_profile=True)
                 self.assertTrue(zd.wait_until(lambda: title in self.titles(), 20), self.desktop.documents())
-                # And it stays so until the next retry at the earliest.
-                time.sleep(1.5)
-                self.assertIn(title, self.titles())
+                if title != UNREACHABLE_TITLE:
+                    # And it stays: no retry replaces a page the server sent.
+                    time.sleep(3)
+                    self.assertEqual(self.titles(), [title])
 
 
 class Keyboard(WindowTest):
