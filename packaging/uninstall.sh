@@ -24,7 +24,8 @@ elif [ -e "$program_dir" ]; then
 fi
 
 rm -f -- "$data_home/applications/zorbit.desktop" \
-         "$data_home/icons/hicolor/48x48/apps/zorbit.png" \
+         "$data_home"/icons/hicolor/*/apps/zorbit.png \
+         "$data_home/icons/hicolor/scalable/apps/zorbit.svg" \
          "$config_home/autostart/筑标讯.desktop" \
          "$desktop_dir/筑标讯.desktop"
 rm -rf -- "$state_home/zorbit"
