@@ -1,9 +1,9 @@
 #include "PortalPage.h"
 
+#include <QUuid>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QUuid>
 #include <QWebEngineSettings>
 
 #include "WebUIController.h"

@@ -1,11 +1,12 @@
 #include "PortalRecovery.h"
 
 #include <QNetworkAccessManager>
-#include <QRegularExpression>
 #include <QNetworkInformation>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <algorithm>
@@ -127,12 +128,12 @@ void CPortalRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const quint64 serial = m_loadSerial;
     const QUrl url = info.url();
     const int status = info.errorCode();
-    m_page->toHtml([this, serial, url, status](const QString& html) {
-      if (serial != m_loadSerial) return;
+    m_page->toHtml([self = QPointer<CPortalRecovery>(this), serial, url, status](const QString& html) {
+      if (!self || serial != self->m_loadSerial) return;
       if (IsBlankDocument(html)) {
-        OnFailure(url, QStringLiteral("HTTP %1 with an empty answer").arg(status));
+        self->OnFailure(url, QStringLiteral("HTTP %1 with an empty answer").arg(status));
       } else {
-        OnPortalShown();
+        self->OnPortalShown();
       }
     });
     return;
