@@ -1,6 +1,7 @@
 #include "PortalPage.h"
 
 #include <QWebEngineLoadingInfo>
+#include <QUuid>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -13,6 +14,24 @@ using namespace zorbit::client;
 
 namespace {
 constexpr char kHostFlagsScript[] = "zorbit-host-flags";
+constexpr char kEscapeScript[] = "zorbit-escape";
+
+// The engine keeps every Escape for itself, used or not; a document that
+// wants Escape cancels it. So the watcher, in its own world, looks once all
+// the document's handlers had their turn.
+QWebEngineScript EscapeWatcher(const QString& token) {
+  QWebEngineScript script;
+  script.setName(QString::fromLatin1(kEscapeScript));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setRunsOnSubFrames(true);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setSourceCode(QStringLiteral(
+                           "window.addEventListener('keydown',function(e){"
+                           "if(e.key!=='Escape'||e.repeat||e.isComposing)return;"
+                           "setTimeout(function(){if(!e.defaultPrevented)console.log('%1');},0);});")
+                           .arg(token));
+  return script;
+}
 
 // Runs in every document, the top one and each frame, as it is created:
 // frames drawn with no border of their own. :where() keeps the rule below
@@ -26,6 +45,11 @@ QString BorderlessFramesSource() {
 }  // namespace
 
 CPortalPage::CPortalPage(QObject* parent) : QWebEnginePage(parent) {
+  // A page that cannot be loaded gets the program's own page, never the
+  // engine's English one, not even for a moment.
+  settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  m_escapeToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  scripts().insert(EscapeWatcher(m_escapeToken));
   // Pop-ups that the user did not ask for are dropped; a link meant for a
   // new window opens in this one, the only window the client has.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
@@ -79,4 +103,13 @@ bool CPortalPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& m
 bool CPortalPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                    const QString& defaultValue, QString* result) {
   return m_bSilent ? false : QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+}
+
+void CPortalPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                          int lineNumber, const QString& sourceID) {
+  if (message == m_escapeToken) {
+    emit escapeUnused();
+    return;
+  }
+  QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }

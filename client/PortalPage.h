@@ -14,21 +14,29 @@ class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite 
   void SetUIHandler(CWebUIController* handler) override;
   CWebUIController* UIHandler() const { return m_uiHandler; }
 
+  // No scroll bars and borderless frames as the flags ask, for every
+  // document created from now on and the current one.
+  void ApplyHostFlags(std::uint32_t flags);
+
   void SetSilent(bool silent) { m_bSilent = silent; }
   bool IsSilent() const { return m_bSilent; }
 
  signals:
   void uiHandlerInstalled();
+  // Escape went to a document that did not use it (no handler cancelled it).
+  void escapeUnused();
 
  protected:
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                         QString* result) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                const QString& sourceID) override;
 
  private:
-  void ApplyHostFlags(std::uint32_t flags);
-
   CWebUIController* m_uiHandler = nullptr;
   bool m_bSilent = false;
+  // What the Escape watcher reports; unknown to the documents' own scripts.
+  QString m_escapeToken;
 };

@@ -29,6 +29,7 @@ CQVXAboutDlg::CQVXAboutDlg(QWidget* parent) : QDialog(parent) {
   font.setPointSize(8);
   setFont(font);
   setFixedSize(DluX(347), DluY(154));
+  setAccessibleName(QString::fromUtf8("关于筑标讯"));
 
   auto* picture = new QLabel(this);
   picture->setPixmap(QPixmap(QStringLiteral(":/client/about.png")));
@@ -39,6 +40,8 @@ CQVXAboutDlg::CQVXAboutDlg(QWidget* parent) : QDialog(parent) {
   m_ok = new QPushButton(QString::fromUtf8("确定"), this);
   m_ok->setGeometry(DluX(288), DluY(135), DluX(50), DluY(14));
   m_ok->setDefault(true);
+  m_ok->setAccessibleName(QString::fromUtf8("确定"));
+  m_ok->setFocus();
   // The hand over OK only; everywhere else the usual pointer.
   m_ok->setCursor(Qt::PointingHandCursor);
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -5,11 +5,23 @@
 #include <QWebEngineSettings>
 
 #include "PortalPage.h"
+#include "PortalRecovery.h"
+#include "skin/SkinFrame.h"
 #include "WebUIController.h"
 
 using namespace zorbit::client;
 
-CWebBrowser2::CWebBrowser2(QWidget* parent) : QWebEngineView(parent), m_page(new CPortalPage(this)) {
+CWebBrowser2::CWebBrowser2(QWidget* parent)
+    : QWebEngineView(parent),
+      m_page(new CPortalPage(this)),
+      m_recovery(new CPortalRecovery(
+          m_page,
+          [this] {
+            const CSkinFrame* frame = CSkinFrame::Of(window());
+            return frame ? frame->Skin() : CSkinObject::Plain();
+          },
+          this)) {
+  setAccessibleName(QString::fromUtf8("门户网站"));
   setPage(m_page);
   connect(m_page, &QWebEnginePage::loadFinished, this, &CWebBrowser2::OnLoadFinished);
   connect(m_page, &CPortalPage::uiHandlerInstalled, this, &CWebBrowser2::UpdateScriptGate);
@@ -52,6 +64,9 @@ bool CWebBrowser2::Navigate(const QString& url) {
     m_watchedHost->installEventFilter(this);
   }
   UpdateScriptGate();
+  // The host flags hold from the first paint of the first document, not
+  // only once a document has taken its handler.
+  if (!m_page->UIHandler()) m_page->ApplyHostFlags(HostFlags());
   m_page->load(target);
   return true;
 }

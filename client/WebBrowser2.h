@@ -6,6 +6,7 @@
 #include "BrowserInterfaces.h"
 
 class CPortalPage;
+class CPortalRecovery;
 
 // The embedded browser as the main window drives it: property puts and
 // method calls by id, and the event connection of the customisation.
@@ -28,6 +29,7 @@ class CWebBrowser2 : public QWebEngineView, public zorbit::client::IWebBrowser2 
   zorbit::client::HRESULT Unadvise(std::uint32_t cookie) override;
 
   CPortalPage* Page() const { return m_page; }
+  CPortalRecovery* Recovery() const { return m_recovery; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -39,6 +41,7 @@ class CWebBrowser2 : public QWebEngineView, public zorbit::client::IWebBrowser2 
   std::uint32_t HostFlags() const;
 
   CPortalPage* m_page;
+  CPortalRecovery* m_recovery;
   std::map<std::uint32_t, CWebUIController*> m_sinks;
   std::uint32_t m_nextCookie = 1;
   QWidget* m_watchedHost = nullptr;

@@ -7,16 +7,20 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QShortcut>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 
 #include "BuildSettings.h"
 #include "CommandIds.h"
+#include "PortalPage.h"
 #include "QVXAboutDlg.h"
 #include "WebBrowser2.h"
 #include "platform/InstanceChannel.h"
 #include "platform/ProcessStart.h"
 #include "skin/SkinCommandEvent.h"
+#include "skin/SkinFrame.h"
 #include "update/ProgramDirectory.h"
 
 using namespace zorbit::client;
@@ -26,6 +30,8 @@ constexpr char kProductDisplayName[] = "筑标讯";
 constexpr char kWindowText[] = "筑标讯 ";
 constexpr char kUpdaterProgram[] = "ZORBITUpdate";
 constexpr int kInitialTimerPeriodMs = 1000;
+// A tray host can come and go while the program runs; nothing tells us.
+constexpr int kTrayWatchPeriodMs = 1500;
 
 // The window's layout in dialog units of its 9-point font, whose base units
 // are 7 by 15 pixels.
@@ -33,6 +39,13 @@ constexpr int DluX(int dlu) { return dlu * 7 / 4; }
 constexpr int DluY(int dlu) { return dlu * 15 / 8; }
 constexpr int kTemplateWidth = 493, kTemplateHeight = 397;
 constexpr int kBrowserX = 5, kBrowserY = 5, kBrowserWidth = 483, kBrowserHeight = 387;
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/client/zorbit-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
 
 QAction* AddCommand(QMenu& menu, const char* text, int id) {
   QAction* action = menu.addAction(QString::fromUtf8(text));
@@ -43,7 +56,7 @@ QAction* AddCommand(QMenu& menu, const char* text, int id) {
 
 CZORBITDlg::CZORBITDlg(const QString& instanceName, QWidget* parent)
     : QDialog(parent, Qt::Window),
-      m_hIcon(QStringLiteral(":/client/zorbit-48.png")),
+      m_hIcon(ApplicationIcon()),
       m_autostartEntry(kProductDisplayName),
       m_autostart(m_autostartEntry, zorbit::GetExecutablePath()) {
   OnCreate(instanceName);
@@ -61,6 +74,7 @@ void CZORBITDlg::OnCreate(const QString& instanceName) {
   // No caption bar of our own: the skinned frame draws one.
   setWindowFlag(Qt::FramelessWindowHint, true);
   setWindowTitle(QString::fromUtf8(kWindowText));
+  setAccessibleName(QString::fromUtf8(kProductDisplayName));
   // The hand-shake a second copy finds us by, until the window is destroyed.
   m_instanceServer = new zorbit::platform::CInstanceServer(instanceName, this);
   connect(m_instanceServer, &zorbit::platform::CInstanceServer::activationRequested, this,
@@ -74,13 +88,26 @@ void CZORBITDlg::OnCreate(const QString& instanceName) {
   m_client->installEventFilter(this);
   m_browser = new CWebBrowser2(m_client);
   m_browser->setGeometry(DluX(kBrowserX), DluY(kBrowserY), DluX(kBrowserWidth), DluY(kBrowserHeight));
+  m_browser->setFocus();
+  // Escape that the page leaves alone never reaches the window by itself.
+  connect(m_browser->Page(), &CPortalPage::escapeUnused, this, &CZORBITDlg::reject);
+  CreateShortcuts();
+}
+
+// F10 and the Menu key open the main menu; the page never sees them.
+void CZORBITDlg::CreateShortcuts() {
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &CZORBITDlg::OnKeyboardMenu);
+  }
 }
 
 bool CZORBITDlg::OnInitDialog() {
   m_rcClient = CRect{0, 0, m_client->width(), m_client->height()};
   setWindowIcon(m_hIcon);
 
-  m_nid = new QSystemTrayIcon(QIcon(QStringLiteral(":/client/zorbit-16.png")), this);
+  m_nid = new QSystemTrayIcon(m_hIcon, this);
   m_nid->setToolTip(QString::fromUtf8(kProductDisplayName));
   connect(m_nid, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     // The tray acts on the left button's press and on the right button's
@@ -93,6 +120,10 @@ bool CZORBITDlg::OnInitDialog() {
     }
   });
   m_nid->show();
+  m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+  m_trayWatch = new QTimer(this);
+  connect(m_trayWatch, &QTimer::timeout, this, &CZORBITDlg::OnTrayAvailabilityCheck);
+  m_trayWatch->start(kTrayWatchPeriodMs);
 
   if (!m_browser || !m_browser->page()) return false;
   if (IWebBrowser2* browser = m_browser->GetControlUnknown()) {
@@ -167,10 +198,33 @@ void CZORBITDlg::closeEvent(QCloseEvent* event) {
   OnSysCommand(CSkinCommandEvent::SC_CLOSE);
 }
 
+// Into the tray; with no tray to come back from, minimised instead, so the
+// window can always be found again.
 bool CZORBITDlg::OnSysCommand(int command) {
   if (command != CSkinCommandEvent::SC_CLOSE) return false;
-  hide();
+  m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+  if (m_trayAvailable) {
+    hide();
+  } else {
+    showMinimized();
+  }
   return true;
+}
+
+void CZORBITDlg::reject() { OnSysCommand(CSkinCommandEvent::SC_CLOSE); }
+
+// A tray that appears gets the icon; a tray that goes away while the window
+// hides in it gives the window back, minimised.
+void CZORBITDlg::OnTrayAvailabilityCheck() {
+  const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+  if (available == m_trayAvailable) return;
+  m_trayAvailable = available;
+  if (available) {
+    m_nid->hide();
+    m_nid->show();
+  } else if (isHidden()) {
+    showMinimized();
+  }
 }
 
 int CZORBITDlg::OnTrayNotify(int iconId, int mouseMessage) {
@@ -189,15 +243,16 @@ int CZORBITDlg::OnTrayNotify(int iconId, int mouseMessage) {
 
 void CZORBITDlg::OnTrayMenu() {
   QMenu menu(this);
+  menu.setAccessibleName(QString::fromUtf8("托盘菜单"));
   AddCommand(menu, "打开", ID_TRAY_OPEN);
   menu.addSeparator();
   AddCommand(menu, "退出", ID_TRAY_EXIT);
   activateWindow();
-  TrackPopupMenu(menu);
+  TrackPopupMenu(menu, QCursor::pos());
 }
 
-void CZORBITDlg::OnMainMenu() {
-  QMenu menu(this);
+void CZORBITDlg::FillMainMenu(QMenu& menu) {
+  menu.setAccessibleName(QString::fromUtf8("菜单"));
   AddCommand(menu, "筑标讯", ID_MENU_COMPANY);
   AddCommand(menu, "关于我们", ID_APP_ABOUT);
   menu.addSeparator();
@@ -205,13 +260,33 @@ void CZORBITDlg::OnMainMenu() {
   QAction* autostart = AddCommand(menu, "设为开机启动", ID_MENU_AUTOSTART);
   autostart->setCheckable(true);
   autostart->setChecked(m_autostart.OnMenuOpening());
-  TrackPopupMenu(menu);
 }
 
-// Shows the menu at the mouse cursor; the chosen command arrives afterwards,
-// as a posted command would.
-void CZORBITDlg::TrackPopupMenu(QMenu& menu) {
-  if (QAction* chosen = menu.exec(QCursor::pos()); chosen && chosen->data().isValid())
+void CZORBITDlg::OnMainMenu() {
+  QMenu menu(this);
+  FillMainMenu(menu);
+  TrackPopupMenu(menu, QCursor::pos());
+}
+
+// From the keyboard the menu drops down from the menu button (or the
+// window's corner without a skin), its first item already chosen.
+void CZORBITDlg::OnKeyboardMenu() {
+  if (!isVisible() || isMinimized()) return;
+  QMenu menu(this);
+  FillMainMenu(menu);
+  QPoint at = mapToGlobal(contentsRect().topLeft());
+  if (const CSkinFrame* frame = CSkinFrame::Of(this)) {
+    const QWidget* button = frame->MenuButton();
+    at = button->mapToGlobal(QPoint(0, button->height()));
+  }
+  menu.setActiveAction(menu.actions().value(0));
+  TrackPopupMenu(menu, at);
+}
+
+// Shows the menu; the chosen command arrives afterwards, as a posted
+// command would.
+void CZORBITDlg::TrackPopupMenu(QMenu& menu, const QPoint& at) {
+  if (QAction* chosen = menu.exec(at); chosen && chosen->data().isValid())
     PostCommand(chosen->data().toInt());
 }
 

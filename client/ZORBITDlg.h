@@ -11,6 +11,7 @@
 
 class CWebBrowser2;
 class QMenu;
+class QTimer;
 namespace zorbit::platform {
 class CInstanceServer;
 }
@@ -38,6 +39,8 @@ class CZORBITDlg : public QDialog {
 
   // Enter never closes or hides the window.
   void accept() override {}
+  // Escape that the page leaves alone acts as the close button.
+  void reject() override;
 
   CWebBrowser2* Browser() const { return m_browser; }
   zorbit::client::CRect RecordedClientRect() const { return m_rcClient; }
@@ -54,6 +57,9 @@ class CZORBITDlg : public QDialog {
   void OnSize(int sizeType, int cx, int cy);
   void OnTrayMenu();
   void OnMainMenu();
+  void OnKeyboardMenu();
+  void CreateShortcuts();
+  void OnTrayAvailabilityCheck();
   void OnAbout();
   void OnStartUpdater();
   void OnOpen();
@@ -61,7 +67,8 @@ class CZORBITDlg : public QDialog {
   void BringToFront();
   void Restore();
   void PlaceClientArea();
-  void TrackPopupMenu(QMenu& menu);
+  void FillMainMenu(QMenu& menu);
+  void TrackPopupMenu(QMenu& menu, const QPoint& at);
   void PostCommand(int id);
 
   QWidget* m_client = nullptr;
@@ -74,5 +81,7 @@ class CZORBITDlg : public QDialog {
   CAutostartSwitch m_autostart;
   zorbit::platform::CInstanceServer* m_instanceServer = nullptr;
   int m_timerId = 0;
+  QTimer* m_trayWatch = nullptr;
+  bool m_trayAvailable = false;
   bool m_bCreated = false;
 };

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "ChineseQtTexts.h"
 #include "ZORBITApp.h"
 #include "platform/ProgramStart.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // The client lives in the tray: hiding or closing its window does not end it.
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallChineseQtTexts(application);
   CZORBITApp app;
   return app.Run();
 }

@@ -42,6 +42,12 @@ put "$here/stop-client.sh" "$program_dir/stop-client.sh" 644
 : >"$program_dir/.zorbit-installation"
 
 put "$here/ZORBIT.png" "$icon" 644
+# Every size of the icon and the scalable one, as the archive's icon theme holds them.
+if [ -d "$here/icons" ]; then
+  (cd "$here/icons" && find hicolor -type f -name 'zorbit.*') | while read -r f; do
+    put "$here/icons/$f" "$data_home/icons/$f" 644
+  done
+fi
 mkdir -p "$(dirname "$menu_entry")"
 cat >"$menu_entry.installing" <<ENTRY
 [Desktop Entry]
@@ -51,6 +57,7 @@ Comment=ZORBIT portal
 Exec="$program_dir/ZORBIT"
 Icon=zorbit
 Terminal=false
+StartupWMClass=ZORBIT
 Categories=Network;WebBrowser;
 ENTRY
 mv -f "$menu_entry.installing" "$menu_entry"

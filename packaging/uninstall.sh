@@ -42,7 +42,7 @@ stop_client "$program_dir"
 
 menu_entry=$data_home/applications/zorbit.desktop
 if points_here "$menu_entry"; then
-  rm -f -- "$menu_entry" "$data_home/icons/hicolor/48x48/apps/zorbit.png"
+  rm -f -- "$menu_entry" "$data_home"/icons/hicolor/*/apps/zorbit.png "$data_home/icons/hicolor/scalable/apps/zorbit.svg"
 fi
 for entry in "$config_home/autostart/筑标讯.desktop" "$desktop_dir/筑标讯.desktop"; do
   if points_here "$entry"; then rm -f -- "$entry"; fi

@@ -58,6 +58,7 @@ bool CAutostartEntry::Write(const std::string& programPath) const {
   }
   const std::string content = "[Desktop Entry]\nType=Application\nName=" + m_displayName +
                               "\nExec=" + DesktopExecValue(programPath) +
+                              "\nStartupWMClass=" + DesktopStringValue(WindowClassOf(programPath)) +
                               "\nX-GNOME-Autostart-enabled=true\n";
   // Written beside and renamed over, so a reader never sees half an entry.
   return WriteFileAtomically(m_path, content, 0644);

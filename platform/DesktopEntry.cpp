@@ -23,7 +23,8 @@ std::string FormatDesktopEntry(const std::string& displayName, const std::string
          "Name=" + DesktopStringValue(displayName) + "\n"
          "Exec=" + DesktopStringValue(QuoteExecArgument(programPath)) + "\n"
          "Icon=" + DesktopStringValue(iconPath) + "\n"
-         "Terminal=false\n";
+         "Terminal=false\n"
+         "StartupWMClass=" + DesktopStringValue(WindowClassOf(programPath)) + "\n";
 }
 
 bool WriteDesktopShortcut(const std::string& displayName, const std::string& programPath,

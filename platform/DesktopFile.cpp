@@ -32,6 +32,10 @@ std::string QuoteExecArgument(const std::string& programPath) {
   return quoted + "\"";
 }
 
+std::string WindowClassOf(const std::string& programPath) {
+  return programPath.substr(programPath.find_last_of('/') + 1);
+}
+
 std::string DesktopExecValue(const std::string& programPath) {
   bool plain = !programPath.empty();
   for (const char c : programPath) {

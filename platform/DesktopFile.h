@@ -15,6 +15,11 @@ std::string DesktopStringValue(const std::string& text);
 // and '\' take a backslash, and '%' is doubled so it is no field code.
 std::string QuoteExecArgument(const std::string& programPath);
 
+// The window class the program's windows carry (its file name, as the
+// toolkit names it), for StartupWMClass, so docks group its windows with
+// the entry that started it.
+std::string WindowClassOf(const std::string& programPath);
+
 // The Exec value for a program: a plain path as it is, any other quoted and
 // escaped as a string value.
 std::string DesktopExecValue(const std::string& programPath);

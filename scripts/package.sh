@@ -63,6 +63,10 @@ mkdir -p "$dir/Skin"
 install -m 755 "$build/client/ZORBIT" "$build/updater/ZORBITUpdate" "$dir/"
 install -m 644 "$root/resources/client/zorbit-48.png" "$dir/ZORBIT.png"
 install -m 644 "$root/resources/client/Skin/kvrWin.smf" "$dir/Skin/"
+for n in 16 24 32 48 64 128 256; do
+  install -D -m 644 "$root/resources/client/zorbit-$n.png" "$dir/icons/hicolor/${n}x${n}/apps/zorbit.png"
+done
+install -D -m 644 "$root/resources/client/zorbit.svg" "$dir/icons/hicolor/scalable/apps/zorbit.svg"
 install -m 755 "$root/packaging/install.sh" "$root/packaging/uninstall.sh" "$dir/"
 install -m 644 "$root/packaging/stop-client.sh" "$dir/"
 printf '[zorbit]\nVERSION=%s\n' "$version" >"$dir/updatecfg.ini"

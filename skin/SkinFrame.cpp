@@ -21,19 +21,26 @@ class CCaptionButton : public QAbstractButton {
   CCaptionButton(Glyph glyph, const CSkinObject& skin, const QString& name, QWidget* parent)
       : QAbstractButton(parent), m_glyph(glyph), m_skin(skin) {
     setObjectName(name);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space, never focused by a click.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    UpdateAccessibleName();
   }
   void SetGlyph(Glyph glyph) {
     m_glyph = glyph;
+    UpdateAccessibleName();
     update();
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (underMouse())
+    if (underMouse() || hasFocus())
       p.fillRect(rect(), m_glyph == Glyph::Close ? m_skin.closeHoverColor : m_skin.buttonHoverColor);
+    if (hasFocus()) {
+      p.setPen(QPen(m_skin.captionTextColor, 1, Qt::DotLine));
+      p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(m_skin.captionTextColor, 1.2);
     p.setPen(pen);
@@ -61,6 +68,16 @@ class CCaptionButton : public QAbstractButton {
   void leaveEvent(QEvent* event) override { update(), QAbstractButton::leaveEvent(event); }
 
  private:
+  void UpdateAccessibleName() {
+    switch (m_glyph) {
+      case Glyph::Menu: setAccessibleName(QString::fromUtf8("菜单")); break;
+      case Glyph::Minimize: setAccessibleName(QString::fromUtf8("最小化")); break;
+      case Glyph::Maximize: setAccessibleName(QString::fromUtf8("最大化")); break;
+      case Glyph::Restore: setAccessibleName(QString::fromUtf8("还原")); break;
+      case Glyph::Close: setAccessibleName(QString::fromUtf8("关闭")); break;
+    }
+  }
+
   Glyph m_glyph;
   CSkinObject m_skin;
 };
@@ -124,6 +141,7 @@ class CCaptionBar : public QWidget {
  public:
   CCaptionBar(const CSkinObject& skin, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SkinCaptionBar"));
+    setAccessibleName(QString::fromUtf8("标题栏"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, skin.captionColor);
@@ -204,6 +222,10 @@ CSkinFrame::CSkinFrame(QWidget* window, const CSkinObject& skin)
   m_minimize = addButton(Glyph::Minimize, "SkinMinimizeButton", CSkinCommandEvent::SC_MINIMIZE);
   m_maximize = addButton(Glyph::Maximize, "SkinMaximizeButton", CSkinCommandEvent::SC_MAXIMIZE);
   m_close = addButton(Glyph::Close, "SkinCloseButton", CSkinCommandEvent::SC_CLOSE);
+  // After the window's own controls, left to right along the bar.
+  QWidget::setTabOrder(m_menu, m_minimize);
+  QWidget::setTabOrder(m_minimize, m_maximize);
+  QWidget::setTabOrder(m_maximize, m_close);
 
   for (const Qt::Edges edges :
        {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge),
@@ -219,6 +241,12 @@ CSkinFrame::CSkinFrame(QWidget* window, const CSkinObject& skin)
 
 CSkinFrame::~CSkinFrame() {
   if (m_window) m_window->removeEventFilter(this);
+}
+
+QWidget* CSkinFrame::MenuButton() const { return m_menu; }
+
+CSkinFrame* CSkinFrame::Of(const QWidget* window) {
+  return window ? window->findChild<CSkinFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void CSkinFrame::SendCommand(QWidget* window, int command, bool system) {

@@ -26,6 +26,11 @@ class CSkinFrame : public QObject {
   static void SendCommand(QWidget* window, int command, bool system);
 
   QWidget* CaptionBar() const { return m_caption; }
+  // The menu button, where a menu opened from the keyboard drops down.
+  QWidget* MenuButton() const;
+  const CSkinObject& Skin() const { return m_skin; }
+  // The frame drawn around `window`, or null when it has none.
+  static CSkinFrame* Of(const QWidget* window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -33,6 +33,7 @@ TEST_F(AutostartSwitchTest, WriteThenRemove) {
   EXPECT_NE(content.find("[Desktop Entry]\n"), std::string::npos);
   EXPECT_NE(content.find("\nExec=/opt/zorbit/ZORBIT\n"), std::string::npos);
   EXPECT_NE(content.find("\nName=筑标讯\n"), std::string::npos);
+  EXPECT_NE(content.find("\nStartupWMClass=ZORBIT\n"), std::string::npos);
   EXPECT_TRUE(autostart.OnMenuOpening());
   autostart.Toggle();
   EXPECT_FALSE(EntryExists());

@@ -1,9 +1,11 @@
 #include "client/QVXAboutDlg.h"
+#include "client/ChineseQtTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -69,3 +71,18 @@ TEST_F(AboutDialogTest, OkEndsWithAcceptedEscapeWithRejected) {
 }
 
 }  // namespace
+
+// The message boxes' standard buttons read Chinese whatever the locale.
+TEST_F(AboutDialogTest, MessageBoxButtonsReadChinese) {
+  ASSERT_TRUE(InstallChineseQtTexts(*qApp));
+  QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8("取消"));
+}
+
+TEST_F(AboutDialogTest, EveryControlHasAnAccessibleName) {
+  CQVXAboutDlg dialog;
+  EXPECT_FALSE(dialog.accessibleName().isEmpty());
+  EXPECT_EQ(dialog.OkButton()->accessibleName(), QString::fromUtf8("确定"));
+  EXPECT_EQ(dialog.OkButton()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+}

@@ -2,6 +2,8 @@
 autostart entry, single instance and About box."""
 
 import os
+import shutil
+import signal
 import sys
 import time
 import unittest
@@ -14,20 +16,45 @@ SHOTS_DIR = os.environ.get("ZORBIT_GUI_SHOTS", "")
 PORTAL_GREEN = "#12ab34"
 CAPTION = 32 + 4  # the shipped skin's caption height and border
 BUTTON = 48
+PORTAL_URL = "http://127.0.0.1:%d/portal.html" % zd.PORTAL_PORT
+UNREACHABLE_TITLE = "筑标讯 - 无法连接门户"
 
 
 class WindowTest(unittest.TestCase):
     portal_page = zd.PORTAL_PAGE
     skin = None
+    portal_up = True
+    tray = True
 
     def setUp(self):
-        self.desktop = zd.Desktop(BUILD_DIR, portal_page=self.portal_page, skin=self.skin)
+        self.desktop = zd.Desktop(BUILD_DIR, portal_page=self.portal_page, skin=self.skin, portal_up=self.portal_up,
+                                  tray=self.tray)
         self.addCleanup(self.desktop.close)
+        self.start_client()
+
+    def start_client(self):
+        self.started = time.monotonic()
         self.client = self.desktop.start_zorbit()
         self.window = zd.wait_until(self.desktop.main_window, 60)
         self.assertIsNotNone(self.window, "the main window never showed")
         # The browser gets its size one second after creation.
         time.sleep(1.5)
+
+    def restart_client(self, fresh_profile):
+        os.killpg(self.client.pid, signal.SIGKILL)
+        self.client.wait()
+        if fresh_profile:
+            for name in ("XDG_DATA_HOME", "HOME"):
+                for entry in os.listdir(self.desktop.env[name]):
+                    path = os.path.join(self.desktop.env[name], entry)
+                    if os.path.isdir(path) and entry in ("ZORBIT", ".cache", ".local"):
+                        shutil.rmtree(path)
+        if self.desktop.portal:
+            self.desktop.portal.hits.clear()
+        self.start_client()
+
+    def titles(self):
+        return [title for title, _ in self.desktop.documents()]
 
     def shot(self, name):
         if SHOTS_DIR:
@@ -66,10 +93,22 @@ class WindowTest(unittest.TestCase):
     def assert_shown(self):
         self.assertTrue(zd.wait_until(self.desktop.main_window, 10), "window not visible")
 
+    def about_window(self):
+        # Found by its size: the window manager names an untitled window
+        # after the program.
+        for window in self.desktop.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid),
+                                           check=False).split():
+            geometry = self.desktop.absolute_geometry(window)
+            if (geometry[2], geometry[3]) == (520, 250):
+                return window
+        return None
+
 
 class ShowsPortal(WindowTest):
     def test_window_title_portal_and_tray_icon(self):
         self.assertEqual(self.desktop.xdotool("getwindowname", self.window).rstrip("\n"), zd.WINDOW_TITLE)
+        # The class that the desktop entries name in StartupWMClass.
+        self.assertEqual(self.desktop.wm_class(self.window), ("ZORBIT", "ZORBIT"))
         self.assertTrue(zd.wait_until(lambda: "/loaded?/portal.html" in self.desktop.portal.hits, 20))
         x, y, w, h = self.geometry()
         # The portal fills the client area under the caption bar.
@@ -140,6 +179,7 @@ class MainMenu(WindowTest):
         with open(entry, encoding="utf-8") as f:
             content = f.read()
         self.assertIn("Exec=%s\n" % os.path.join(self.desktop.program_dir, "ZORBIT"), content)
+        self.assertIn("StartupWMClass=%s\n" % self.desktop.wm_class(self.window)[1], content)
 
         menu = self.open_menu_at(bx, by)
         checked = self.menu_check_mark_pixels(menu)
@@ -154,16 +194,6 @@ class MainMenu(WindowTest):
 
 
 class SecondStart(WindowTest):
-    def about_window(self):
-        # Found by its size: the window manager names an untitled window
-        # after the program.
-        for window in self.desktop.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid),
-                                           check=False).split():
-            geometry = self.desktop.absolute_geometry(window)
-            if (geometry[2], geometry[3]) == (520, 250):
-                return window
-        return None
-
     def test_second_copy_raises_the_hidden_first(self):
         self.desktop.click(*self.frame_button(0))
         self.assert_hidden()
@@ -292,6 +322,174 @@ class PortalFailsToLoad(WindowTest):
         self.desktop.xdotool("key", "Escape")
         self.desktop.click(*self.frame_button(0))
         self.assert_hidden()
+
+
+class NoScrollBars(WindowTest):
+    portal_page = zd.LARGE_PAGE
+
+    def off_portal_colours(self):
+        """Colours other than the portal's along the right and bottom edges
+        of the browser, where scroll bars would be."""
+        path = os.path.join(self.desktop.root, "edges.png")
+        self.desktop.screenshot(path)
+        x, y, w, h = self.geometry()
+        top, bottom, left, right = y + CAPTION, y + h - 4, x + 4, x + w - 4
+        strips = ["20x%d+%d+%d" % (bottom - top - 40, right - 20, top + 20),
+                  "%dx20+%d+%d" % (right - left - 40, left + 20, bottom - 20)]
+        colours = set()
+        for strip in strips:
+            out = self.desktop.x("/usr/bin/convert-im6.q16", path, "-crop", strip, "+repage", "-depth", "8",
+                                 "-unique-colors", "txt:-")
+            colours |= {line.split("#")[1][:6].lower() for line in out.splitlines()[1:] if "#" in line}
+        return colours - {PORTAL_GREEN[1:]}
+
+    def test_first_paint_has_none_fresh_profile_or_not(self):
+        # Four starts: three with a fresh profile, the last with the one the
+        # start before it left.
+        for start, fresh in enumerate((True, True, True, False)):
+            with self.subTest(start=start, fresh_profile=fresh):
+                if start:
+                    self.restart_client(fresh)
+                self.assertTrue(zd.wait_until(lambda: "/loaded?/portal.html" in self.desktop.portal.hits, 20))
+                if start == 0:
+                    self.shot("large-portal")
+                self.assertEqual(self.off_portal_colours(), set())
+
+
+class PortalUnreachable(WindowTest):
+    portal_up = False
+    portal_page = zd.PORTAL_PAGE
+
+    def test_own_page_then_the_portal_once_the_server_starts(self):
+        self.assertTrue(zd.wait_until(lambda: UNREACHABLE_TITLE in self.titles(), 20), self.desktop.documents())
+        self.shot("portal-unreachable")
+        self.assertEqual(self.desktop.xdotool("getwindowname", self.window).rstrip("\n"), zd.WINDOW_TITLE)
+        # The own page is in the skin's caption colour.
+        x, y, w, h = self.geometry()
+        self.assertEqual(self.desktop.pixel(x + 20, y + h // 2), "#1f5fa8")
+        time.sleep(max(0.0, self.started + 10 - time.monotonic()))
+        self.desktop.start_portal()
+        up = time.monotonic()
+        self.assertTrue(zd.wait_until(lambda: "/loaded?/portal.html" in self.desktop.portal.hits, 30),
+                        "portal not shown within 30 s of the server's start")
+        self.assertLess(time.monotonic() - up, 30)
+        self.assertEqual(self.desktop.documents(), [("portal", PORTAL_URL)])
+        time.sleep(0.5)
+        self.assertEqual(self.desktop.pixel(x + w // 2, y + h // 2), PORTAL_GREEN)
+
+
+class ServerErrorPages(WindowTest):
+    portal_page = None
+
+    def test_a_page_the_server_sends_is_shown_as_sent(self):
+        error_page = b"<html><head><title>server says %d</title></head><body>%d</body></html>"
+        cases = [(404, error_page % (404, 404), "server says 404"),
+                 (500, error_page % (500, 500), "server says 500"),
+                 (404, b"", UNREACHABLE_TITLE),
+                 (503, b"", UNREACHABLE_TITLE)]
+        for status, body, title in cases:
+            with self.subTest(status=status, body=body):
+                self.desktop.portal.routes["/portal.html"] = (status, body)
+                self.restart_client(fresh_profile=True)
+                self.assertTrue(zd.wait_until(lambda: title in self.titles(), 20), self.desktop.documents())
+                if title != UNREACHABLE_TITLE:
+                    # And it stays: no retry replaces a page the server sent.
+                    time.sleep(3)
+                    self.assertEqual(self.titles(), [title])
+
+
+class Keyboard(WindowTest):
+    def focus_page(self):
+        x, y, w, h = self.geometry()
+        self.desktop.click(x + w // 2, y + h // 2)
+        time.sleep(0.3)
+
+    def keyboard_menu(self, key):
+        before = set(self.desktop.popup_menus())
+        self.desktop.xdotool("key", key)
+        menus = zd.wait_until(lambda: [m for m in self.desktop.popup_menus() if m not in before], 10)
+        self.assertTrue(menus, "%s opened no menu" % key)
+        return menus[0]
+
+    def test_f10_and_menu_key_open_the_main_menu(self):
+        bx, by = self.frame_button(3)
+        for key in ("F10", "Menu"):
+            with self.subTest(key=key):
+                self.focus_page()
+                menu = self.keyboard_menu(key)
+                # Dropped down from the menu button, not at the pointer.
+                self.assertTrue(menu[0] - 2 <= bx - BUTTON // 2 <= menu[0] + 2 and by < menu[1] <= by + 30, menu)
+                self.desktop.xdotool("key", "Escape")
+                self.assertTrue(zd.wait_until(lambda: not [m for m in self.desktop.popup_menus() if m == menu], 10))
+                time.sleep(0.3)
+                # Escape closed the menu only.
+                self.assertIsNotNone(self.desktop.main_window())
+
+    def test_f10_down_enter_reaches_about(self):
+        self.focus_page()
+        self.keyboard_menu("F10")
+        self.shot("keyboard-menu")
+        self.desktop.xdotool("key", "Down")
+        time.sleep(0.2)
+        self.desktop.xdotool("key", "Return")
+        self.assertTrue(zd.wait_until(lambda: self.about_window(), 10), "no About box")
+
+    def test_escape_hides_into_the_tray(self):
+        self.focus_page()
+        self.desktop.xdotool("key", "Escape")
+        self.assert_hidden()
+        self.assertIsNone(self.client.poll())
+        self.assertTrue(self.desktop.tray_icons())
+
+
+class PageKeepsEscape(WindowTest):
+    portal_page = zd.ESCAPE_PAGE
+
+    def test_page_that_uses_escape_keeps_it(self):
+        self.assertTrue(zd.wait_until(lambda: "/loaded?escape" in self.desktop.portal.hits, 20))
+        x, y, w, h = self.geometry()
+        self.desktop.click(x + w // 2, y + h // 2)
+        time.sleep(0.3)
+        self.desktop.xdotool("key", "Escape")
+        self.assertTrue(zd.wait_until(lambda: "/escape" in self.desktop.portal.hits, 10), "the page got no Escape")
+        time.sleep(1)
+        self.assertIsNotNone(self.desktop.main_window())
+
+
+class NoTray(WindowTest):
+    tray = False
+
+    def assert_minimised(self):
+        self.assertTrue(zd.wait_until(lambda: self.desktop.wm_state(self.window) == "Iconic", 10),
+                        self.desktop.wm_state(self.window))
+        # Still in the task list, so it can be found again.
+        self.assertIn(int(self.window), self.desktop.client_list())
+        self.assertIsNone(self.client.poll())
+
+    def bring_back_from_task_list(self):
+        self.desktop.xdotool("windowactivate", self.window, check=False)
+        self.assert_shown()
+        self.assertEqual(self.desktop.wm_state(self.window), "Normal")
+
+    def test_close_minimises_and_the_task_list_brings_it_back(self):
+        self.assertFalse(self.desktop.tray_window())
+        self.desktop.click(*self.frame_button(0))
+        self.assert_minimised()
+        self.shot("no-tray-minimised")
+        self.bring_back_from_task_list()
+        self.desktop.xdotool("windowactivate", "--sync", self.window, check=False)
+        self.desktop.xdotool("key", "--window", self.window, "alt+F4")
+        self.assert_minimised()
+        self.bring_back_from_task_list()
+
+    def test_a_tray_that_appears_later_takes_the_window(self):
+        self.desktop.start_tray()
+        self.assertTrue(zd.wait_until(self.desktop.tray_icons, 15), "no icon in the new tray")
+        self.desktop.click(*self.frame_button(0))
+        self.assert_hidden()
+        self.assertEqual(self.desktop.wm_state(self.window), "Withdrawn")
+        self.desktop.click(*self.tray_icon_centre())
+        self.assert_shown()
 
 
 if __name__ == "__main__":

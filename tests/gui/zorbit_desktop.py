@@ -3,13 +3,16 @@ update and portal servers, and an installed copy of ZORBIT in a scratch
 program directory with its own home, config and runtime folders."""
 
 import http.server
+import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import threading
 import time
+import urllib.request
 
 UPDATE_PORT = 18480
 PORTAL_PORT = 18481
@@ -20,6 +23,20 @@ PORTAL_PAGE = b"""<!doctype html><html><head><meta charset="utf-8"><title>portal
 <style>html,body{margin:0;height:100%;background:#12ab34}</style></head>
 <body><div style="height:3000px;font:24px sans-serif;color:#fff;padding:20px">ZORBIT portal</div>
 <script>fetch('/loaded?' + location.pathname);</script></body></html>"""
+
+# Taller and wider than the window: the document would scroll both ways.
+LARGE_PAGE = b"""<!doctype html><html><head><meta charset="utf-8"><title>portal</title>
+<style>html,body{margin:0;background:#12ab34}</style></head>
+<body><div style="width:4000px;height:4000px;font:24px sans-serif;color:#fff">ZORBIT portal</div>
+<script>fetch('/loaded?' + location.pathname);</script></body></html>"""
+
+# Uses Escape itself: the window must leave it to the page.
+ESCAPE_PAGE = b"""<!doctype html><html><head><meta charset="utf-8"><title>portal</title></head>
+<body style="margin:0;height:100vh;background:#12ab34">
+<script>document.addEventListener('keydown', function (e) {
+  if (e.key === 'Escape') { e.preventDefault(); fetch('/escape'); }
+});
+fetch('/loaded?escape');</script></body></html>"""
 
 NOISY_PAGE = b"""<!doctype html><html><head><meta charset="utf-8"></head>
 <body style="margin:0;background:#12ab34">
@@ -88,19 +105,27 @@ class _Server:
 
 
 class Desktop:
-    def __init__(self, build_dir, portal_page=PORTAL_PAGE, skin=None, width=1280, height=1024):
+    def __init__(self, build_dir, portal_page=PORTAL_PAGE, skin=None, width=1280, height=1024, portal_up=True,
+                 tray=True):
         self.build_dir = build_dir
         self.root = tempfile.mkdtemp(prefix="zorbit-gui-")
         self.processes = []
+        self.trayer = None
         self.update = _Server(UPDATE_PORT)
         self.update.routes["/zorbit/update.ini"] = (200, ("[zorbit]\r\nVERSION=%s\r\n" % VERSION).encode())
-        self.portal = _Server(PORTAL_PORT)
-        if portal_page is not None:
-            self.portal.routes["/portal.html"] = (200, portal_page)
-        self.portal.routes["/company.html"] = (200, b"company")
+        self.portal_page = portal_page
+        self.portal = self.start_portal() if portal_up else None
         self.program_dir = self._install(skin)
         self.env = self._environment()
-        self._start_display(width, height)
+        self._start_display(width, height, tray)
+
+    def start_portal(self):
+        """The portal server on its port, answering the portal page."""
+        self.portal = _Server(PORTAL_PORT)
+        if self.portal_page is not None:
+            self.portal.routes["/portal.html"] = (200, self.portal_page)
+        self.portal.routes["/company.html"] = (200, b"company")
+        return self.portal
 
     # -- set-up --------------------------------------------------------------
     def _install(self, skin):
@@ -129,6 +154,13 @@ class Desktop:
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env["LC_ALL"] = "C.UTF-8"
+        # The engine's own debugging service: the tests read which document
+        # the window shows (its title and address) from its page list.
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        self.devtools_port = probe.getsockname()[1]
+        probe.close()
+        env["QTWEBENGINE_REMOTE_DEBUGGING"] = "127.0.0.1:%d" % self.devtools_port
         return env
 
     def _spawn(self, argv, **kwargs):
@@ -137,7 +169,7 @@ class Desktop:
         self.processes.append(process)
         return process
 
-    def _start_display(self, width, height):
+    def _start_display(self, width, height, tray):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
@@ -154,6 +186,10 @@ class Desktop:
         self._spawn(["openbox"])
         wait_until(lambda: "openbox" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
                    or self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).count("window id"), 10)
+        if tray:
+            self.start_tray()
+
+    def start_tray(self):
         self.trayer = self._spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
                                    "--height", "24", "--SetDockType", "true", "--transparent", "false"])
         wait_until(lambda: self.tray_window(), 10)
@@ -199,6 +235,34 @@ class Desktop:
             values[key] = value.strip()
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def documents(self):
+        """(title, address) of each document the client's browser shows."""
+        try:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json" % self.devtools_port, timeout=5) as reply:
+                pages = json.load(reply)
+        except (OSError, ValueError):
+            return []
+        return [(page.get("title", ""), page.get("url", "")) for page in pages if page.get("type") == "page"]
+
+    def wm_state(self, window):
+        """The ICCCM state the window manager gives the window: Normal, Iconic or Withdrawn."""
+        out = self.x("xprop", "-id", window, "WM_STATE", check=False)
+        for line in out.splitlines():
+            if "window state:" in line:
+                return line.split(":", 1)[1].strip()
+        return "Withdrawn"
+
+    def wm_class(self, window):
+        """(instance, class) of WM_CLASS."""
+        out = self.x("xprop", "-id", window, "WM_CLASS", check=False)
+        values = [v.strip().strip('"') for v in out.partition("=")[2].split(",")]
+        return tuple(values) if len(values) == 2 else None
+
+    def client_list(self):
+        """The windows a task list shows (_NET_CLIENT_LIST)."""
+        out = self.x("xprop", "-root", "_NET_CLIENT_LIST", check=False)
+        return [int(w, 16) for w in out.partition("#")[2].replace(",", " ").split()]
 
     def visible_windows(self, name):
         return self.xdotool("search", "--onlyvisible", "--name", name, check=False).split()
@@ -260,5 +324,6 @@ class Desktop:
         self.xvfb.terminate()
         self.xvfb.wait()
         self.update.close()
-        self.portal.close()
+        if self.portal:
+            self.portal.close()
         shutil.rmtree(self.root, ignore_errors=True)

@@ -21,9 +21,12 @@ archive=$("$root/scripts/package.sh" "$build" "$scratch/dist")
 mkdir -p "$scratch/unpacked"
 tar -C "$scratch/unpacked" -xzf "$archive"
 unpacked=$(echo "$scratch"/unpacked/zorbit-*)
+icon_sizes="16x16 24x24 32x32 48x48 64x64 128x128 256x256"
+expected="./Skin/kvrWin.smf ./ZORBIT ./ZORBIT.png ./ZORBITUpdate ./install.sh ./uninstall.sh ./updatecfg.ini"
+expected+=" ./icons/hicolor/scalable/apps/zorbit.svg"
+for size in $icon_sizes; do expected+=" ./icons/hicolor/$size/apps/zorbit.png"; done
 check "archive holds exactly the installer's files" \
-  test "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" = \
-       "./Skin/kvrWin.smf ./ZORBIT ./ZORBIT.png ./ZORBITUpdate ./install.sh ./uninstall.sh ./updatecfg.ini "
+  test "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" = "$(echo $expected | tr ' ' '\n' | sort | tr '\n' ' ')"
 
 home=$scratch/home
 mkdir -p "$home"
@@ -40,6 +43,11 @@ done
 check "programs are executable" test -x "$program/ZORBIT" -a -x "$program/ZORBITUpdate"
 check "menu entry runs the client" grep -qx "Exec=\"$program/ZORBIT\"" "$home/.local/share/applications/zorbit.desktop"
 check "menu icon" test -f "$home/.local/share/icons/hicolor/48x48/apps/zorbit.png"
+for size in $icon_sizes; do
+  check "icon $size" test -f "$home/.local/share/icons/hicolor/$size/apps/zorbit.png"
+done
+check "scalable icon" test -f "$home/.local/share/icons/hicolor/scalable/apps/zorbit.svg"
+check "menu entry names the window class" grep -qx "StartupWMClass=ZORBIT" "$home/.local/share/applications/zorbit.desktop"
 check "no leftovers of the copy" test -z "$(find "$home" -name '*.installing')"
 
 # What the programs add while they run: autostart, desktop entry (in the
@@ -55,7 +63,7 @@ check "nothing removed by the refusals" test -f "$program/ZORBIT" -a -f "$home/D
 run "$program/uninstall.sh"
 check "program folder removed" test ! -e "$program"
 check "menu entry removed" test ! -e "$home/.local/share/applications/zorbit.desktop"
-check "icon removed" test ! -e "$home/.local/share/icons/hicolor/48x48/apps/zorbit.png"
+check "icons removed" test -z "$(find "$home/.local/share/icons" -name 'zorbit.*' 2>/dev/null)"
 check "autostart entry removed" test ! -e "$home/.config/autostart/筑标讯.desktop"
 check "desktop entry removed" test ! -e "$home/Desktop/筑标讯.desktop"
 check "install marker kept" test -f "$home/.local/state/zorbit/ZORHUB/Version"

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/DesktopEntry.h"
+#include "platform/DesktopFile.h"
 #include "support/TempDir.h"
 
 namespace zorbit::platform {
@@ -40,7 +41,7 @@ TEST_F(DesktopEntryTest, WritesAnExecutableEntryAndReplacesAnOlderOne) {
   ASSERT_TRUE(WriteDesktopShortcut("筑标讯", "/opt/zorbit/ZORBIT", "/opt/zorbit/ZORBIT.png"));
   EXPECT_EQ(m_home.Read("Desktop/筑标讯.desktop"),
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=筑标讯\nExec=\"/opt/zorbit/ZORBIT\"\n"
-            "Icon=/opt/zorbit/ZORBIT.png\nTerminal=false\n");
+            "Icon=/opt/zorbit/ZORBIT.png\nTerminal=false\nStartupWMClass=ZORBIT\n");
   struct stat info {};
   ASSERT_EQ(stat((m_home / "Desktop/筑标讯.desktop").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
@@ -60,6 +61,26 @@ TEST(FormatDesktopEntry, QuotesTheProgramAsOneArgument) {
   };
   for (const auto& c : cases) {
     EXPECT_NE(FormatDesktopEntry("筑标讯", c.program, "").find(c.exec), std::string::npos) << c.program;
+  }
+}
+
+// The class is the program's file name as it is, whatever its folder.
+TEST(WindowClassOf, IsTheProgramsFileName) {
+  const struct {
+    std::string program;
+    std::string windowClass;
+  } cases[] = {
+      {"/opt/zorbit/ZORBIT", "ZORBIT"},
+      {"/a b/ZORBIT2", "ZORBIT2"},
+      {"/opt/zorbit/zorbit", "zorbit"},
+      {"/x.y/ZORBIT.bin", "ZORBIT.bin"},
+      {"ZORBIT", "ZORBIT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowClassOf(c.program), c.windowClass) << c.program;
+    EXPECT_NE(FormatDesktopEntry("筑标讯", c.program, "").find("\nStartupWMClass=" + c.windowClass + "\n"),
+              std::string::npos)
+        << c.program;
   }
 }
 

@@ -1,0 +1,15 @@
+#include "ChineseQtTexts.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+bool InstallChineseQtTexts(QCoreApplication& application) {
+  auto* texts = new QTranslator(&application);
+  if (texts->load(QStringLiteral(":/client/translations/qtbase_zh_CN.qm")) ||
+      texts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return QCoreApplication::installTranslator(texts);
+  }
+  delete texts;
+  return false;
+}
