@@ -23,27 +23,28 @@ void CZORBITApp::RecoverInterruptedUpdate() {
 }
 
 bool CZORBITApp::InstallStagedUpdater(std::string stagedPath) {
-  if (!stagedPath.ends_with(zorbit::kStagedSuffix) || !stagedPath.starts_with(m_strProgramDir)) return true;
-  const std::string updaterName = stagedPath.substr(m_strProgramDir.size(), stagedPath.size() - m_strProgramDir.size() -
-                                                                               std::string_view(zorbit::kStagedSuffix).size());
+  std::string_view staged = stagedPath;
+  if (!staged.starts_with(m_strProgramDir) || !staged.ends_with(zorbit::kStagedSuffix)) return true;
+  staged.remove_prefix(m_strProgramDir.size());
+  const std::string stagedName(staged);
+  const std::string updater(staged.substr(0, staged.size() - std::string_view(zorbit::kStagedSuffix).size()));
   auto directory = zorbit::CInstallDirectory::Open(m_strProgramDir);
-  if (!directory || !directory->Exists(zorbit::StagedPathOf(updaterName))) return true;
+  if (!directory || !directory->Exists(stagedName)) return true;
   // Only the updater of the installed release goes in: an older signed one
   // would roll the updater back.
+  const std::string signature = zorbit::SignaturePathOf(stagedName);
   if (!m_updateCheckEnvironment.verifier ||
-      !zorbit::StagedContentVerifies(*directory, zorbit::StagedPathOf(updaterName),
-                                     zorbit::SignaturePathOf(zorbit::StagedPathOf(updaterName)), zorbit::kUpdaterListedValue,
+      !zorbit::StagedContentVerifies(*directory, stagedName, signature, zorbit::kUpdaterListedValue,
                                      m_strInstalledVersion, *m_updateCheckEnvironment.verifier)) {
     zorbit::log::Warning(kLog, "removing a staged updater that is not of the installed release " + m_strInstalledVersion);
-    zorbit::RemoveStaged(*directory, updaterName);
+    zorbit::RemoveStaged(*directory, updater);
     return true;
   }
   // Only an installed updater that is not running is replaced; otherwise the
   // staged file waits for a later start.
-  if (!directory->Exists(updaterName) || zorbit::platform::FindProcessByExecutable(directory->PathOf(updaterName)))
-    return true;
-  if (directory->Rename(zorbit::StagedPathOf(updaterName), updaterName)) {
-    directory->Remove(zorbit::SignaturePathOf(zorbit::StagedPathOf(updaterName)));
+  if (!directory->Exists(updater) || zorbit::platform::FindProcessByExecutable(directory->PathOf(updater))) return true;
+  if (directory->Rename(stagedName, updater)) {
+    directory->Remove(signature);
     zorbit::log::Info(kLog, "swapped in the staged updater of release " + m_strInstalledVersion);
   }
   return true;
