@@ -14,6 +14,11 @@ settings=(
   -DZORBIT_STATS_PORT=18482
   -DZORBIT_STATS_NAMESPACE=http://stats.zorbit.example/
 )
+# A compiler cache, where there is one, keyed on paths below this checkout.
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$PWD
+  settings+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" -G Ninja "${settings[@]}" -DZORBIT_TEST_KEY_DIR="$PWD/$build/test-keys" >/dev/null
 cmake --build "$build" --target zorbit-release
 
