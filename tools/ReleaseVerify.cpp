@@ -65,12 +65,16 @@ ReleaseVerdict VerifyRelease(const std::string& directory, const std::vector<Pub
   const auto manifestSignature = ReadSmallFile(dir + kUpdateManifestName + kSignatureSuffix, kMaxSignatureFileSize, signatureText)
                                      ? ParseSignatureFile(signatureText)
                                      : std::nullopt;
-  if (!manifestSignature || manifestSignature->release != verdict.version ||
-      !CSignatureVerifier(keys).VerifiesManifest(manifestText, *manifestSignature)) {
-    verdict.manifestProblem = kUpdateManifestName + std::string(".sig missing, or it does not verify for release ") +
-                              verdict.version;
-    return verdict;
+  const std::string manifestName = kUpdateManifestName;
+  if (!manifestSignature) {
+    verdict.manifestProblem = manifestName + ".sig missing or malformed";
+  } else if (manifestSignature->release != verdict.version) {
+    verdict.manifestProblem = manifestName + ".sig is for release " + manifestSignature->release + ", " +
+                              manifestName + " says " + verdict.version;
+  } else if (!CSignatureVerifier(keys).VerifiesManifest(manifestText, *manifestSignature)) {
+    verdict.manifestProblem = manifestName + " does not verify (changed after publishing, or signed with a key not given)";
   }
+  if (!verdict.manifestProblem.empty()) return verdict;
   const auto values = ReadManifestFileList(dir + kUpdateManifestName);
   if (values.empty()) {
     verdict.manifestProblem = kUpdateManifestName + std::string(" lists no files");

@@ -22,7 +22,7 @@ mkdir -p "$scratch/unpacked"
 tar -C "$scratch/unpacked" -xzf "$archive"
 unpacked=$(echo "$scratch"/unpacked/zorbit-*)
 icon_sizes="16x16 24x24 32x32 48x48 64x64 128x128 256x256"
-expected="./Skin/kvrWin.smf ./ZORBIT ./ZORBIT.png ./ZORBITUpdate ./install.sh ./uninstall.sh ./updatecfg.ini"
+expected="./Skin/kvrWin.smf ./ZORBIT ./ZORBIT.png ./ZORBITUpdate ./install.sh ./stop-client.sh ./uninstall.sh ./updatecfg.ini"
 expected+=" ./icons/hicolor/scalable/apps/zorbit.svg"
 for size in $icon_sizes; do expected+=" ./icons/hicolor/$size/apps/zorbit.png"; done
 check "archive holds exactly the installer's files" \
