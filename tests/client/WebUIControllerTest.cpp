@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -70,6 +71,20 @@ class BrowserTest : public testing::Test {
     static char name[] = "client_tests";
     static char* argv[] = {name, nullptr};
     if (!qApp) new QApplication(argc, argv);
+  }
+
+  // False when the signal did not come within 30 s.
+  template <typename Sender, typename Signal>
+  static bool WaitFor(Sender* sender, Signal signal) {
+    QEventLoop loop;
+    bool came = false;
+    QObject::connect(sender, signal, &loop, [&] {
+      came = true;
+      loop.quit();
+    });
+    QTimer::singleShot(std::chrono::seconds(30), &loop, &QEventLoop::quit);
+    loop.exec();
+    return came;
   }
 
   static bool HasBorderlessFramesScript(CPortalPage& page) {
@@ -148,32 +163,47 @@ TEST_F(BrowserTest, LoadedDocumentTakesTheHandler) {
   auto* browser = new CWebBrowser2(&host);
   controller.SetWebBrowser(browser);
 
-  QEventLoop loop;
-  QObject::connect(browser, &CWebBrowser2::navigateComplete, &loop, &QEventLoop::quit);
-  QTimer::singleShot(std::chrono::seconds(30), &loop, &QEventLoop::quit);
   ASSERT_TRUE(browser->Navigate(QStringLiteral("data:text/html,<p>portal</p>")));
   // Before any document: the host flags already hold, scripts wait.
   EXPECT_TRUE(HasBorderlessFramesScript(*browser->Page()));
   EXPECT_FALSE(browser->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
-  loop.exec();
+  EXPECT_TRUE(WaitFor(browser, &CWebBrowser2::navigateComplete));
   EXPECT_EQ(browser->Page()->UIHandler(), &controller);
 
   host.show();
   EXPECT_TRUE(browser->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
 }
 
-// The page never gets a context menu of its own once its handler is in.
+// A right click reaches the document (its own contextmenu event fires) but
+// the engine's menu never shows once the handler is in.
 TEST_F(BrowserTest, PageGetsNoContextMenu) {
   CWebUIController controller;
   CWebBrowser2 browser;
   controller.SetWebBrowser(&browser);
-  emit browser.navigateComplete(browser.Page());
+  browser.resize(200, 200);
+  ASSERT_TRUE(browser.Navigate(QStringLiteral(
+      "data:text/html,<body style='height:100%'><script>"
+      "addEventListener('contextmenu',function(){document.title='asked'});</script>page</body>")));
+  ASSERT_TRUE(WaitFor(&browser, &CWebBrowser2::navigateComplete));
+  // Shown, the window gets the document again, now with its script.
+  browser.show();
+  ASSERT_TRUE(WaitFor(&browser, &CWebBrowser2::navigateComplete));
+  ASSERT_EQ(browser.Page()->UIHandler(), &controller);
 
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
-  event.ignore();
-  QApplication::sendEvent(&browser, &event);
-  QApplication::processEvents();
-  EXPECT_TRUE(event.isAccepted());
+  QWidget* input = browser.focusProxy();
+  ASSERT_NE(input, nullptr);
+  const QPointF at(50, 50);
+  QMouseEvent press(QEvent::MouseButtonPress, at, input->mapToGlobal(at), Qt::RightButton, Qt::RightButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, input->mapToGlobal(at), Qt::RightButton, Qt::NoButton, {});
+  QApplication::sendEvent(input, &press);
+  QApplication::sendEvent(input, &release);
+  while (browser.title() != QStringLiteral("asked") && WaitFor(&browser, &QWebEngineView::titleChanged)) {
+  }
+  ASSERT_EQ(browser.title(), QStringLiteral("asked"));
+  // The menu request follows the document's event; give it time to arrive.
+  QEventLoop settle;
+  QTimer::singleShot(std::chrono::seconds(2), &settle, &QEventLoop::quit);
+  settle.exec();
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_TRUE(browser.findChildren<QMenu*>().isEmpty());
 }
