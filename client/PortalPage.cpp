@@ -10,8 +10,6 @@
 #include "WebUIController.h"
 #include "update/Log.h"
 
-using namespace zorbit::client;
-
 namespace {
 constexpr char kHostFlagsScript[] = "zorbit-host-flags";
 constexpr char kEscapeScript[] = "zorbit-escape";
@@ -66,19 +64,17 @@ CPortalPage::CPortalPage(QObject* parent) : QWebEnginePage(parent) {
 
 void CPortalPage::SetUIHandler(CWebUIController* handler) {
   m_uiHandler = handler;
-  CDocHostUIInfo info;
-  if (handler) handler->GetHostInfo(&info);
-  ApplyHostFlags(info.dwFlags);
+  ApplyHostInfo(handler ? handler->GetHostInfo() : CHostInfo{});
   emit uiHandlerInstalled();
 }
 
-void CPortalPage::ApplyHostFlags(std::uint32_t flags) {
-  settings()->setAttribute(QWebEngineSettings::ShowScrollBars, !(flags & DOCHOSTUIFLAG_SCROLL_NO));
+void CPortalPage::ApplyHostInfo(const CHostInfo& info) {
+  settings()->setAttribute(QWebEngineSettings::ShowScrollBars, !info.noScrollBars);
 
   QWebEngineScriptCollection& collection = scripts();
   for (const QWebEngineScript& old : collection.find(QString::fromLatin1(kHostFlagsScript)))
     collection.remove(old);
-  if (flags & DOCHOSTUIFLAG_NO3DBORDER) {
+  if (info.no3DBorder) {
     QWebEngineScript script;
     script.setName(QString::fromLatin1(kHostFlagsScript));
     script.setInjectionPoint(QWebEngineScript::DocumentReady);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWebEnginePage>
 
-#include "BrowserInterfaces.h"
+#include "WebUIController.h"
 
 // Page policy of the embedded browser: the top document's site for the UI
 // handler, and the Silent property (no dialogs of the engine's own).
-class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite {
+class CPortalPage : public QWebEnginePage, public IDocumentSite {
   Q_OBJECT
  public:
   explicit CPortalPage(QObject* parent = nullptr);
@@ -14,9 +15,9 @@ class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite 
   void SetUIHandler(CWebUIController* handler) override;
   CWebUIController* UIHandler() const { return m_uiHandler; }
 
-  // No scroll bars and borderless frames as the flags ask, for every
+  // No scroll bars and borderless frames as the host asks, for every
   // document created from now on and the current one.
-  void ApplyHostFlags(std::uint32_t flags);
+  void ApplyHostInfo(const CHostInfo& info);
 
   void SetSilent(bool silent) { m_bSilent = silent; }
   bool IsSilent() const { return m_bSilent; }
@@ -35,7 +36,8 @@ class CPortalPage : public QWebEnginePage, public zorbit::client::IDocumentSite 
                                 const QString& sourceID) override;
 
  private:
-  CWebUIController* m_uiHandler = nullptr;
+  // A handler that goes away leaves the page without one.
+  QPointer<CWebUIController> m_uiHandler;
   bool m_bSilent = false;
   // What the Escape watcher reports; unknown to the documents' own scripts.
   QString m_escapeToken;

@@ -1,7 +1,5 @@
 #include "ResizeRule.h"
 
-#include "CommandIds.h"
-
 namespace zorbit::client {
 
 namespace {
@@ -14,11 +12,11 @@ std::int32_t Scale(std::int32_t edge, std::int32_t newExtent, std::int32_t oldEx
 }
 }  // namespace
 
-CResizeResult ScaleBrowserRect(const CRect& child, const CRect& recordedClient, int sizeType,
+CResizeResult ScaleBrowserRect(const CRect& child, const CRect& recordedClient, SizeType sizeType,
                                std::int32_t cx, std::int32_t cy, bool rightToLeft, bool childExists) {
   CResizeResult result;
   result.recordedClient = recordedClient;
-  if (sizeType == SIZE_MINIMIZED) return result;
+  if (sizeType == SizeType::Minimized) return result;
   result.recordedClient = CRect{0, 0, cx, cy};
 
   const std::int32_t oldW = recordedClient.right - recordedClient.left;

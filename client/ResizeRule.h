@@ -12,6 +12,9 @@ struct CRect {
   bool operator==(const CRect&) const = default;
 };
 
+// Whether the window was minimised or otherwise resized.
+enum class SizeType { Restored, Minimized };
+
 struct CResizeResult {
   bool moveChild = false;  // false: leave the browser where it is
   CRect childRect;         // where the browser goes, in client coordinates
@@ -27,7 +30,7 @@ struct CResizeResult {
 // `rightToLeft` the window is mirrored: the edges are measured from the right
 // edge (the one the browser kept its place to), scaled, and given back
 // left-to-right in the new client area.
-CResizeResult ScaleBrowserRect(const CRect& child, const CRect& recordedClient, int sizeType,
+CResizeResult ScaleBrowserRect(const CRect& child, const CRect& recordedClient, SizeType sizeType,
                                std::int32_t cx, std::int32_t cy, bool rightToLeft, bool childExists);
 
 }  // namespace zorbit::client

@@ -9,8 +9,6 @@
 #include "skin/SkinFrame.h"
 #include "WebUIController.h"
 
-using namespace zorbit::client;
-
 CWebBrowser2::CWebBrowser2(QWidget* parent)
     : QWebEngineView(parent),
       m_page(new CPortalPage(this)),
@@ -28,32 +26,11 @@ CWebBrowser2::CWebBrowser2(QWidget* parent)
 }
 
 CWebBrowser2::~CWebBrowser2() {
-  // No event reaches a sink while the page goes away.
-  m_sinks.clear();
+  // No completed navigation reaches a controller while the page goes away.
   disconnect(m_page, nullptr, this, nullptr);
 }
 
-IWebBrowser2* CWebBrowser2::GetControlUnknown() { return m_page ? this : nullptr; }
-
-bool CWebBrowser2::PutProperty(int dispId, const QVariant& value) {
-  if (dispId == DISPID_SILENT) {
-    if (value.typeId() != QMetaType::Bool) return false;
-    m_page->SetSilent(value.toBool());
-    return true;
-  }
-  if (value.typeId() != QMetaType::Int) return false;
-  const int v = value.toInt();
-  QRect r = geometry();
-  switch (dispId) {
-    case DISPID_LEFT: r.moveLeft(v); break;
-    case DISPID_TOP: r.moveTop(v); break;
-    case DISPID_WIDTH: r.setWidth(v); break;
-    case DISPID_HEIGHT: r.setHeight(v); break;
-    default: return false;
-  }
-  setGeometry(r);
-  return true;
-}
+void CWebBrowser2::SetSilent(bool silent) { m_page->SetSilent(silent); }
 
 bool CWebBrowser2::Navigate(const QString& url) {
   const QUrl target(url);
@@ -66,45 +43,25 @@ bool CWebBrowser2::Navigate(const QString& url) {
   UpdateScriptGate();
   // The host flags hold from the first paint of the first document, not
   // only once a document has taken its handler.
-  if (!m_page->UIHandler()) m_page->ApplyHostFlags(HostFlags());
+  if (!m_page->UIHandler()) m_page->ApplyHostInfo(HostInfo());
   m_page->load(target);
   return true;
 }
 
-HRESULT CWebBrowser2::Advise(CWebUIController* sink, std::uint32_t* cookie) {
-  if (!sink || !cookie) return E_INVALIDARG;
-  *cookie = m_nextCookie++;
-  m_sinks[*cookie] = sink;
-  return S_OK;
-}
-
-HRESULT CWebBrowser2::Unadvise(std::uint32_t cookie) {
-  return m_sinks.erase(cookie) ? S_OK : E_INVALIDARG;
-}
-
-// The top document's navigation completed (a failed one shows the engine's
-// error page, which is a document too): tell the sinks, browser object first
-// in the argument list's reverse order.
+// The top document's navigation completed, a failed one included: the
+// controller hears of it.
 void CWebBrowser2::OnLoadFinished() {
   if (!page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled))
     m_loadedWithoutScripts = true;
-  CDispParams params;
-  params.rgvarg.push_back(CEventArgument{static_cast<std::uint16_t>(VT_VARIANT | VT_BYREF), nullptr});
-  params.rgvarg.push_back(CEventArgument{VT_DISPATCH, m_page});
-  const auto sinks = m_sinks;
-  for (const auto& [cookie, sink] : sinks) sink->Invoke(DISPID_NAVIGATECOMPLETE2, &params);
+  emit navigateComplete(m_page);
 }
 
-std::uint32_t CWebBrowser2::HostFlags() const {
-  CDocHostUIInfo info;
-  if (CWebUIController* handler = m_page->UIHandler()) {
-    handler->GetHostInfo(&info);
-  } else if (!m_sinks.empty()) {
-    // Before the first document took its handler the connected
-    // customisation speaks for the host.
-    m_sinks.begin()->second->GetHostInfo(&info);
-  }
-  return info.dwFlags;
+CHostInfo CWebBrowser2::HostInfo() const {
+  if (const CWebUIController* handler = m_page->UIHandler()) return handler->GetHostInfo();
+  // Before the first document took its handler the customisation speaks for
+  // the host.
+  if (m_customisation) return m_customisation->GetHostInfo();
+  return {};
 }
 
 // Scripts of a document do not run while the host window has never been
@@ -112,7 +69,7 @@ std::uint32_t CWebBrowser2::HostFlags() const {
 // updater) runs none of the portal's scripts. A document loaded meanwhile is
 // loaded again once the window shows.
 void CWebBrowser2::UpdateScriptGate() {
-  const bool allowed = m_hostActivated || !(HostFlags() & DOCHOSTUIFLAG_DISABLE_SCRIPT_INACTIVE);
+  const bool allowed = m_hostActivated || !HostInfo().noScriptsWhileInactive;
   page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowed);
   if (allowed && m_loadedWithoutScripts) {
     m_loadedWithoutScripts = false;
@@ -129,7 +86,7 @@ bool CWebBrowser2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CWebBrowser2::contextMenuEvent(QContextMenuEvent* event) {
-  if (CWebUIController* handler = m_page->UIHandler(); handler && handler->ShowContextMenu() == S_OK) {
+  if (CWebUIController* handler = m_page->UIHandler(); handler && handler->ShowContextMenu()) {
     event->accept();
     return;
   }

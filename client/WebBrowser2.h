@@ -1,35 +1,37 @@
 #pragma once
 
+#include <QPointer>
 #include <QWebEngineView>
-#include <map>
 
-#include "BrowserInterfaces.h"
+#include "WebUIController.h"
 
 class CPortalPage;
 class CPortalRecovery;
 
-// The embedded browser as the main window drives it: property puts and
-// method calls by id, and the event connection of the customisation.
-class CWebBrowser2 : public QWebEngineView, public zorbit::client::IWebBrowser2 {
+// The embedded browser as the main window drives it: silent or not, where
+// it goes, and each completed navigation told to its customisation.
+class CWebBrowser2 : public QWebEngineView {
   Q_OBJECT
  public:
   explicit CWebBrowser2(QWidget* parent = nullptr);
   ~CWebBrowser2() override;
 
-  // The browser's own interface, or null when it has no page.
-  zorbit::client::IWebBrowser2* GetControlUnknown();
-
-  // Silent takes a bool, Left, Top, Width and Height an int. False for an id
-  // it does not know or a value of the wrong kind.
-  bool PutProperty(int dispId, const QVariant& value);
-  // Navigate (104) with the URL; the optional arguments are absent.
+  // Silent: no dialogs of the engine's own.
+  void SetSilent(bool silent);
+  // False for a URL that is not valid.
   bool Navigate(const QString& url);
 
-  zorbit::client::HRESULT Advise(CWebUIController* sink, std::uint32_t* cookie) override;
-  zorbit::client::HRESULT Unadvise(std::uint32_t cookie) override;
+  // The controller that speaks for the host before the first document took
+  // its handler.
+  void SetCustomisation(CWebUIController* controller) { m_customisation = controller; }
+  CWebUIController* Customisation() const { return m_customisation; }
 
   CPortalPage* Page() const { return m_page; }
   CPortalRecovery* Recovery() const { return m_recovery; }
+
+ signals:
+  // The top document's navigation completed; `site` takes its UI handler.
+  void navigateComplete(IDocumentSite* site);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -38,12 +40,11 @@ class CWebBrowser2 : public QWebEngineView, public zorbit::client::IWebBrowser2 
  private:
   void OnLoadFinished();
   void UpdateScriptGate();
-  std::uint32_t HostFlags() const;
+  CHostInfo HostInfo() const;
 
   CPortalPage* m_page;
   CPortalRecovery* m_recovery;
-  std::map<std::uint32_t, CWebUIController*> m_sinks;
-  std::uint32_t m_nextCookie = 1;
+  QPointer<CWebUIController> m_customisation;
   QWidget* m_watchedHost = nullptr;
   bool m_hostActivated = false;
   bool m_loadedWithoutScripts = false;

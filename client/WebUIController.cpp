@@ -1,45 +1,29 @@
 #include "WebUIController.h"
 
-using namespace zorbit::client;
+#include "WebBrowser2.h"
 
 // The browser may outlive this object by a moment while its window is torn
-// down; it must not call a sink that is gone.
+// down; it must not turn to a controller that is gone.
 CWebUIController::~CWebUIController() { SetWebBrowser(nullptr); }
 
-HRESULT CWebUIController::SetWebBrowser(IWebBrowser2* browser) {
+void CWebUIController::SetWebBrowser(CWebBrowser2* browser) {
   if (m_pWebBrowser) {
-    m_pWebBrowser->Unadvise(m_dwCookie);
-    m_dwCookie = 0;
+    disconnect(m_navigateComplete);
+    if (m_pWebBrowser->Customisation() == this) m_pWebBrowser->SetCustomisation(nullptr);
   }
   m_pWebBrowser = browser;
-  if (!browser) return S_OK;
-  return browser->Advise(this, &m_dwCookie);
+  if (!browser) return;
+  m_navigateComplete =
+      connect(browser, &CWebBrowser2::navigateComplete, this, &CWebUIController::OnNavigateComplete);
+  browser->SetCustomisation(this);
 }
 
-HRESULT CWebUIController::Invoke(int dispId, const CDispParams* params) {
-  if (!params) return E_INVALIDARG;
-  if (dispId != DISPID_NAVIGATECOMPLETE2) return S_OK;
-  if (params->rgvarg.size() < 2) return E_INVALIDARG;
-  // Reverse order: index 1 is the event's first argument, the browser
-  // object (top document or frame) whose navigation completed.
-  const CEventArgument& browserObject = params->rgvarg[1];
-  if (browserObject.vt != VT_DISPATCH) return E_INVALIDARG;
-  InstallUIHandler(browserObject.pdispVal);
-  return S_OK;
+void CWebUIController::OnNavigateComplete(IDocumentSite* site) {
+  if (site) site->SetUIHandler(this);
 }
 
-void CWebUIController::InstallUIHandler(IDocumentSite* site) {
-  if (!site) return;
-  site->SetUIHandler(this);
-}
+bool CWebUIController::ShowContextMenu() const { return true; }
 
-// Handled: the browser shows no context menu of its own.
-HRESULT CWebUIController::ShowContextMenu() const { return S_OK; }
-
-HRESULT CWebUIController::GetHostInfo(CDocHostUIInfo* info) const {
-  if (!info) return S_OK;
-  if (!m_bShow3DBorder) info->dwFlags |= DOCHOSTUIFLAG_NO3DBORDER;
-  if (!m_bShowScrollBars) info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
-  info->dwFlags |= DOCHOSTUIFLAG_DISABLE_SCRIPT_INACTIVE;
-  return S_OK;
+CHostInfo CWebUIController::GetHostInfo() const {
+  return CHostInfo{.no3DBorder = !m_bShow3DBorder, .noScrollBars = !m_bShowScrollBars, .noScriptsWhileInactive = true};
 }

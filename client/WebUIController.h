@@ -1,41 +1,59 @@
 #pragma once
 
-#include <cstdint>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 
-#include "BrowserInterfaces.h"
+class CWebBrowser2;
+class CWebUIController;
 
-// Stands between the main window and the browser: as the browser's event
-// sink it waits for each completed navigation and then installs itself as
-// that document's UI handler, which takes the context menu away and asks
-// for no 3-D border and no scroll bars (each under a setting) and for no
-// scripts before the document is active.
-class CWebUIController {
+// What a document's host asks of it.
+struct CHostInfo {
+  bool no3DBorder = false;              // frames drawn without a border of their own
+  bool noScrollBars = false;
+  bool noScriptsWhileInactive = false;  // no scripts until the host window was shown
+  bool operator==(const CHostInfo&) const = default;
+};
+
+// A browser object whose navigation completed (the top document's or a
+// frame's): it takes a UI handler for its document.
+class IDocumentSite {
  public:
-  using HRESULT = zorbit::client::HRESULT;
+  virtual void SetUIHandler(CWebUIController* handler) = 0;
 
+ protected:
+  ~IDocumentSite() = default;
+};
+
+// Stands between the main window and the browser: it listens for each
+// completed navigation and then installs itself as that document's UI
+// handler, which takes the context menu away and asks for no 3-D border and
+// no scroll bars (each under a setting) and for no scripts before the
+// document is active.
+class CWebUIController : public QObject {
+  Q_OBJECT
+ public:
   CWebUIController() = default;
-  ~CWebUIController();
-  CWebUIController(const CWebUIController&) = delete;
-  CWebUIController& operator=(const CWebUIController&) = delete;
+  ~CWebUIController() override;
 
-  // Connects the event sink to `browser` after disconnecting it from the
-  // previous one. Null disconnects.
-  HRESULT SetWebBrowser(zorbit::client::IWebBrowser2* browser);
+  // Listens to `browser` instead of the browser before it. Null stops
+  // listening.
+  void SetWebBrowser(CWebBrowser2* browser);
 
-  // Event sink: only a completed navigation does anything.
-  HRESULT Invoke(int dispId, const zorbit::client::CDispParams* params);
+  // A completed navigation: the document takes this controller as its UI
+  // handler. A null site is passed over.
+  void OnNavigateComplete(IDocumentSite* site);
 
-  // UI handler of a document.
-  HRESULT ShowContextMenu() const;
-  HRESULT GetHostInfo(zorbit::client::CDocHostUIInfo* info) const;
+  // UI handler of a document. True: the menu was handled, so the browser
+  // shows none of its own.
+  bool ShowContextMenu() const;
+  CHostInfo GetHostInfo() const;
 
   // Any non-zero value counts as true.
   int m_bShow3DBorder = 1;
   int m_bShowScrollBars = 1;
 
  private:
-  void InstallUIHandler(zorbit::client::IDocumentSite* site);
-
-  zorbit::client::IWebBrowser2* m_pWebBrowser = nullptr;
-  std::uint32_t m_dwCookie = 0;
+  QPointer<CWebBrowser2> m_pWebBrowser;
+  QMetaObject::Connection m_navigateComplete;
 };

@@ -13,18 +13,19 @@
 #include "platform/InstanceLock.h"
 #include "platform/ProcessStart.h"
 #include "skin/SkinLibrary.h"
+#include "update/ListedFile.h"
 #include "update/Log.h"
 #include "update/Manifest.h"
+#include "update/ProductNames.h"
 #include "update/ProgramDirectory.h"
 
 namespace {
 constexpr char kSkinName[] = "kvrWin";
 constexpr char kSkinFile[] = "Skin/kvrWin.smf";
 constexpr char kDialogSkin[] = "Dialog";
-constexpr char kUpdaterProgram[] = "ZORBITUpdate";
-constexpr char kStagedUpdater[] = "ZORBITUpdate.upg";
+using zorbit::kUpdaterProgram;
 constexpr char kNoNetworkText[] = "与服务器连接失败，请检查网络!";
-constexpr char kProductDisplayName[] = "筑标讯";
+using zorbit::kProductDisplayName;
 // How long a second copy keeps trying to reach the first one's window.
 constexpr std::chrono::milliseconds kActivationDeadline{2000};
 }  // namespace
@@ -68,7 +69,6 @@ bool CZORBITApp::InitInstance() {
   m_strProgramDir = zorbit::GetProgramDirectory();
   m_strUpdateIniPath = m_strProgramDir + zorbit::kUpdateManifestName;
   m_strUpdateCfgPath = m_strProgramDir + zorbit::kInstalledManifestName;
-  m_strSection = zorbit::kProductSection;
   // An update cut short leaves the installation whole again before anything
   // reads it.
   RecoverInterruptedUpdate();
@@ -76,7 +76,7 @@ bool CZORBITApp::InitInstance() {
   RegisterInstall();
 
   m_strInstalledVersion = zorbit::ReadManifestVersion(m_strUpdateCfgPath);
-  InstallStagedUpdater(m_strProgramDir + kStagedUpdater);
+  InstallStagedUpdater(zorbit::StagedPathOf(m_strProgramDir + kUpdaterProgram));
   const int result = CheckForUpdate();
 
   // The window is created hidden; its creation already adds the tray icon

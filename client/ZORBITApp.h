@@ -55,7 +55,6 @@ class CZORBITApp {
   std::string m_strProgramDir;
   std::string m_strUpdateIniPath;
   std::string m_strUpdateCfgPath;
-  std::string m_strSection;
   std::string m_strBaseUrl;
   std::string m_strUpdateIniUrl;
   std::int32_t m_bManifestLoaded = 0;

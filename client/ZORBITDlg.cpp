@@ -20,23 +20,23 @@
 #include "platform/InstanceChannel.h"
 #include "platform/ProcessStart.h"
 #include "skin/SkinCommandEvent.h"
+#include "skin/DialogUnits.h"
 #include "skin/SkinFrame.h"
+#include "update/ProductNames.h"
 #include "update/ProgramDirectory.h"
 
 using namespace zorbit::client;
 
 namespace {
-constexpr char kProductDisplayName[] = "筑标讯";
-constexpr char kWindowText[] = "筑标讯 ";
-constexpr char kUpdaterProgram[] = "ZORBITUpdate";
+using zorbit::kProductDisplayName;
+using zorbit::kUpdaterProgram;
 constexpr int kInitialTimerPeriodMs = 1000;
 // A tray host can come and go while the program runs; nothing tells us.
 constexpr int kTrayWatchPeriodMs = 1500;
 
 // The window's layout in dialog units of its 9-point font, whose base units
 // are 7 by 15 pixels.
-constexpr int DluX(int dlu) { return dlu * 7 / 4; }
-constexpr int DluY(int dlu) { return dlu * 15 / 8; }
+constexpr CDialogUnits kUnits(7, 15);
 constexpr int kTemplateWidth = 493, kTemplateHeight = 397;
 constexpr int kBrowserX = 5, kBrowserY = 5, kBrowserWidth = 483, kBrowserHeight = 387;
 
@@ -47,8 +47,10 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-QAction* AddCommand(QMenu& menu, const char* text, int id) {
-  QAction* action = menu.addAction(QString::fromUtf8(text));
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+QAction* AddCommand(QMenu& menu, const QString& text, int id) {
+  QAction* action = menu.addAction(text);
   action->setData(id);
   return action;
 }
@@ -56,7 +58,7 @@ QAction* AddCommand(QMenu& menu, const char* text, int id) {
 
 CZORBITDlg::CZORBITDlg(const QString& instanceName, QWidget* parent)
     : QDialog(parent, Qt::Window),
-      m_hIcon(ApplicationIcon()),
+      m_icon(ApplicationIcon()),
       m_autostartEntry(kProductDisplayName),
       m_autostart(m_autostartEntry, zorbit::GetExecutablePath()) {
   OnCreate(instanceName);
@@ -65,7 +67,7 @@ CZORBITDlg::CZORBITDlg(const QString& instanceName, QWidget* parent)
 
 // The browser goes before the customisation it calls into.
 CZORBITDlg::~CZORBITDlg() {
-  if (m_nid) m_nid->hide();
+  if (m_trayIcon) m_trayIcon->hide();
   m_uiController.SetWebBrowser(nullptr);
   delete m_browser;
 }
@@ -73,8 +75,9 @@ CZORBITDlg::~CZORBITDlg() {
 void CZORBITDlg::OnCreate(const QString& instanceName) {
   // No caption bar of our own: the skinned frame draws one.
   setWindowFlag(Qt::FramelessWindowHint, true);
-  setWindowTitle(QString::fromUtf8(kWindowText));
-  setAccessibleName(QString::fromUtf8(kProductDisplayName));
+  // The caption is the name and a space; desktops and tests find the window by it.
+  setWindowTitle(Text(kProductDisplayName) + QLatin1Char(' '));
+  setAccessibleName(Text(kProductDisplayName));
   // The hand-shake a second copy finds us by, until the window is destroyed.
   m_instanceServer = new zorbit::platform::CInstanceServer(instanceName, this);
   connect(m_instanceServer, &zorbit::platform::CInstanceServer::activationRequested, this,
@@ -82,12 +85,12 @@ void CZORBITDlg::OnCreate(const QString& instanceName) {
   // An installer or the updater is about to replace our files: end as "退出" does.
   connect(m_instanceServer, &zorbit::platform::CInstanceServer::quitRequested, this, &CZORBITDlg::OnExit);
 
-  resize(DluX(kTemplateWidth), DluY(kTemplateHeight));
+  resize(kUnits.X(kTemplateWidth), kUnits.Y(kTemplateHeight));
   m_client = new QWidget(this);
   m_client->setGeometry(0, 0, width(), height());
   m_client->installEventFilter(this);
   m_browser = new CWebBrowser2(m_client);
-  m_browser->setGeometry(DluX(kBrowserX), DluY(kBrowserY), DluX(kBrowserWidth), DluY(kBrowserHeight));
+  m_browser->setGeometry(kUnits.Rect(kBrowserX, kBrowserY, kBrowserWidth, kBrowserHeight));
   m_browser->setFocus();
   // Escape that the page leaves alone never reaches the window by itself.
   connect(m_browser->Page(), &CPortalPage::escapeUnused, this, &CZORBITDlg::reject);
@@ -105,37 +108,24 @@ void CZORBITDlg::CreateShortcuts() {
 
 bool CZORBITDlg::OnInitDialog() {
   m_rcClient = CRect{0, 0, m_client->width(), m_client->height()};
-  setWindowIcon(m_hIcon);
+  setWindowIcon(m_icon);
 
-  m_nid = new QSystemTrayIcon(m_hIcon, this);
-  m_nid->setToolTip(QString::fromUtf8(kProductDisplayName));
-  connect(m_nid, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    // The tray acts on the left button's press and on the right button's
-    // context request; double-clicks do nothing.
-    switch (reason) {
-      case QSystemTrayIcon::Trigger: OnTrayNotify(kTrayIconId, WM_LBUTTONDOWN); break;
-      case QSystemTrayIcon::Context: OnTrayNotify(kTrayIconId, WM_RBUTTONUP); break;
-      case QSystemTrayIcon::DoubleClick: OnTrayNotify(kTrayIconId, WM_LBUTTONDBLCLK); break;
-      default: break;
-    }
-  });
-  m_nid->show();
+  m_trayIcon = new QSystemTrayIcon(m_icon, this);
+  m_trayIcon->setToolTip(Text(kProductDisplayName));
+  connect(m_trayIcon, &QSystemTrayIcon::activated, this, &CZORBITDlg::OnTrayNotify);
+  m_trayIcon->show();
   m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
   m_trayWatch = new QTimer(this);
   connect(m_trayWatch, &QTimer::timeout, this, &CZORBITDlg::OnTrayAvailabilityCheck);
   m_trayWatch->start(kTrayWatchPeriodMs);
 
   if (!m_browser || !m_browser->page()) return false;
-  if (IWebBrowser2* browser = m_browser->GetControlUnknown()) {
-    m_uiController.m_bShow3DBorder = 0;
-    m_uiController.m_bShowScrollBars = 0;
-    m_uiController.SetWebBrowser(browser);
-  }
-  m_browser->PutProperty(DISPID_SILENT, true);
-  m_browser->PutProperty(DISPID_LEFT, 0);
-  m_browser->PutProperty(DISPID_TOP, 0);
-  m_browser->PutProperty(DISPID_WIDTH, 0);
-  m_browser->PutProperty(DISPID_HEIGHT, 0);
+  m_uiController.m_bShow3DBorder = 0;
+  m_uiController.m_bShowScrollBars = 0;
+  m_uiController.SetWebBrowser(m_browser);
+  m_browser->SetSilent(true);
+  // No size until the first tick: the portal starts loading unseen.
+  m_browser->setGeometry(0, 0, 0, 0);
   m_browser->Navigate(QString::fromUtf8(zorbit::settings::kPortalUrl));
   m_timerId = startTimer(kInitialTimerPeriodMs);
   m_autostart.m_bAutoStart = false;
@@ -148,11 +138,10 @@ void CZORBITDlg::timerEvent(QTimerEvent* event) {
   if (event->timerId() != m_timerId) return QDialog::timerEvent(event);
   killTimer(m_timerId);
   m_timerId = 0;
-  m_browser->PutProperty(DISPID_WIDTH, m_rcClient.right - m_rcClient.left);
-  m_browser->PutProperty(DISPID_HEIGHT, m_rcClient.bottom - m_rcClient.top);
+  m_browser->resize(m_rcClient.right - m_rcClient.left, m_rcClient.bottom - m_rcClient.top);
 }
 
-void CZORBITDlg::OnSize(int sizeType, int cx, int cy) {
+void CZORBITDlg::OnSize(SizeType sizeType, int cx, int cy) {
   const QRect g = m_browser ? m_browser->geometry() : QRect();
   const CRect child{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
   const CResizeResult result = ScaleBrowserRect(child, m_rcClient, sizeType, cx, cy,
@@ -171,7 +160,7 @@ void CZORBITDlg::PlaceClientArea() {
 bool CZORBITDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_client && event->type() == QEvent::Resize) {
     const QSize size = static_cast<QResizeEvent*>(event)->size();
-    OnSize(isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, size.width(), size.height());
+    OnSize(isMinimized() ? SizeType::Minimized : SizeType::Restored, size.width(), size.height());
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -220,44 +209,44 @@ void CZORBITDlg::OnTrayAvailabilityCheck() {
   if (available == m_trayAvailable) return;
   m_trayAvailable = available;
   if (available) {
-    m_nid->hide();
-    m_nid->show();
+    m_trayIcon->hide();
+    m_trayIcon->show();
   } else if (isHidden()) {
     showMinimized();
   }
 }
 
-int CZORBITDlg::OnTrayNotify(int iconId, int mouseMessage) {
-  if (iconId != kTrayIconId) return 1;
-  if (mouseMessage == WM_LBUTTONDOWN) {
+// A click brings the window back and a context request opens the tray
+// menu; double-clicks and the middle button do nothing.
+void CZORBITDlg::OnTrayNotify(QSystemTrayIcon::ActivationReason reason) {
+  if (reason == QSystemTrayIcon::Trigger) {
     Restore();
     show();
     raise();
     activateWindow();
-  } else if (mouseMessage == WM_RBUTTONUP) {
+  } else if (reason == QSystemTrayIcon::Context) {
     // Out of the tray's own mouse handling, so the menu gets the release.
     QMetaObject::invokeMethod(this, &CZORBITDlg::OnTrayMenu, Qt::QueuedConnection);
   }
-  return 0;
 }
 
 void CZORBITDlg::OnTrayMenu() {
   QMenu menu(this);
   menu.setAccessibleName(QString::fromUtf8("托盘菜单"));
-  AddCommand(menu, "打开", ID_TRAY_OPEN);
+  AddCommand(menu, Text("打开"), ID_TRAY_OPEN);
   menu.addSeparator();
-  AddCommand(menu, "退出", ID_TRAY_EXIT);
+  AddCommand(menu, Text("退出"), ID_TRAY_EXIT);
   activateWindow();
   TrackPopupMenu(menu, QCursor::pos());
 }
 
 void CZORBITDlg::FillMainMenu(QMenu& menu) {
   menu.setAccessibleName(QString::fromUtf8("菜单"));
-  AddCommand(menu, "筑标讯", ID_MENU_COMPANY);
-  AddCommand(menu, "关于我们", ID_APP_ABOUT);
+  AddCommand(menu, Text(kProductDisplayName), ID_MENU_COMPANY);
+  AddCommand(menu, Text("关于我们"), ID_APP_ABOUT);
   menu.addSeparator();
-  AddCommand(menu, "更新筑标讯", ID_MENU_UPDATE);
-  QAction* autostart = AddCommand(menu, "设为开机启动", ID_MENU_AUTOSTART);
+  AddCommand(menu, Text("更新") + Text(kProductDisplayName), ID_MENU_UPDATE);
+  QAction* autostart = AddCommand(menu, Text("设为开机启动"), ID_MENU_AUTOSTART);
   autostart->setCheckable(true);
   autostart->setChecked(m_autostart.OnMenuOpening());
 }
@@ -326,7 +315,7 @@ void CZORBITDlg::OnOpen() {
 
 // Destroying the main window ends the program.
 void CZORBITDlg::OnExit() {
-  if (m_nid) m_nid->hide();
+  if (m_trayIcon) m_trayIcon->hide();
   hide();
   deleteLater();
 }

@@ -34,8 +34,8 @@ class CZORBITDlg : public QDialog {
   // system command returns whether it was handled here.
   void OnCommand(int id);
   bool OnSysCommand(int command);
-  // The tray icon's callback: 1 for another icon, else 0.
-  int OnTrayNotify(int iconId, int mouseMessage);
+  // The tray icon was clicked or asked for its menu.
+  void OnTrayNotify(QSystemTrayIcon::ActivationReason reason);
 
   // Enter never closes or hides the window.
   void accept() override {}
@@ -54,7 +54,7 @@ class CZORBITDlg : public QDialog {
  private:
   void OnCreate(const QString& instanceName);
   bool OnInitDialog();
-  void OnSize(int sizeType, int cx, int cy);
+  void OnSize(zorbit::client::SizeType sizeType, int cx, int cy);
   void OnTrayMenu();
   void OnMainMenu();
   void OnKeyboardMenu();
@@ -74,9 +74,9 @@ class CZORBITDlg : public QDialog {
   QWidget* m_client = nullptr;
   CWebBrowser2* m_browser = nullptr;
   CWebUIController m_uiController;
-  QSystemTrayIcon* m_nid = nullptr;
+  QSystemTrayIcon* m_trayIcon = nullptr;
   zorbit::client::CRect m_rcClient;
-  QIcon m_hIcon;
+  QIcon m_icon;
   zorbit::platform::CAutostartEntry m_autostartEntry;
   CAutostartSwitch m_autostart;
   zorbit::platform::CInstanceServer* m_instanceServer = nullptr;

@@ -4,14 +4,15 @@
 #include "ChineseQtTexts.h"
 #include "ZORBITApp.h"
 #include "platform/ProgramStart.h"
+#include "update/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no instance check.
   if (zorbit::platform::AsksForVersion(argc, argv)) {
-    std::puts(zorbit::platform::VersionLine("ZORBIT").c_str());
+    std::puts(zorbit::platform::VersionLine(zorbit::kClientProgram).c_str());
     return 0;
   }
-  zorbit::platform::StartProgramLog("ZORBIT");
+  zorbit::platform::StartProgramLog(zorbit::kClientProgram);
   QApplication application(argc, argv);
   // The client lives in the tray: hiding or closing its window does not end it.
   QApplication::setQuitOnLastWindowClosed(false);

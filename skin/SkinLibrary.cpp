@@ -35,7 +35,6 @@ class CDialogSkinner : public QObject {
 };
 
 struct SkinState {
-  QString skinName;
   CSkinFile file;
   QPointer<CDialogSkinner> dialogSkinner;
 };
@@ -57,9 +56,8 @@ CSkinObject ObjectOrPlain(const char* name) {
 
 }  // namespace
 
-void SkinInitialize(const char* skinName, int, int) {
-  EnsureState().skinName = QString::fromUtf8(skinName ? skinName : "");
-}
+// The skin is found by the object names given later; only the state is made here.
+void SkinInitialize(const char*, int, int) { EnsureState(); }
 
 void SkinLoadFile(const char* skinFilePath) {
   if (!skinFilePath) return;

@@ -12,10 +12,12 @@
 #include "platform/InstallMarkerStore.h"
 #include "platform/RunningProcess.h"
 #include "update/Manifest.h"
+#include "update/ProductNames.h"
 #include "update/ProgramDirectory.h"
 
 namespace {
-constexpr char kClientInstance[] = "ZORBIT";
+// The client names its instance after its program file.
+constexpr const char* kClientInstance = zorbit::kClientProgram;
 constexpr std::chrono::seconds kClientQuitWait{5};
 
 // Asks the client to quit the way a second copy would reach it (it removes

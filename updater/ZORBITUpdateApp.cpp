@@ -19,7 +19,7 @@ bool CZORBITUpdateApp::InitInstance() {
     zorbit::RecoverInterruptedUpdate(*directory, *environment.verifier, {zorbit::kUpdaterListedValue});
   CZORBITUpdateDlg dlg(environment);
   dlg.DoModal();
-  dlg.DestroyWindow();
+  dlg.StopWorkerAndCloseTransfer();
   return true;
 }
 

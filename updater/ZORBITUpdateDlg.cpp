@@ -17,34 +17,16 @@
 #include "platform/DesktopEntry.h"
 #include "platform/ProcessStart.h"
 #include "platform/RunningProcess.h"
+#include "skin/DialogUnits.h"
 #include "update/Manifest.h"
+#include "update/ProductNames.h"
 
 namespace {
-constexpr char kCaption[] = "更新筑标讯";
-constexpr char kProgramTitle[] = "ZORBITUpdate";
-constexpr char kProductDisplayName[] = "筑标讯";
-constexpr char kClientProgram[] = "ZORBIT";
+using zorbit::kClientProgram;
+using zorbit::kProductDisplayName;
+constexpr char kCaptionVerb[] = "更新";
 constexpr char kClientIcon[] = "ZORBIT.png";
 constexpr std::chrono::milliseconds kFrameInterval{16};
-
-// Places controls the way a dialog template does: in dialog units of the
-// window's font, a quarter of its average character width and an eighth of
-// its height.
-class DialogUnits {
- public:
-  explicit DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    m_baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
-    m_baseY = metrics.height();
-  }
-  int X(int units) const { return units * m_baseX / 4; }
-  int Y(int units) const { return units * m_baseY / 8; }
-  QRect Rect(int x, int y, int width, int height) const { return {X(x), Y(y), X(width), Y(height)}; }
-
- private:
-  int m_baseX;
-  int m_baseY;
-};
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
@@ -53,7 +35,7 @@ CZORBITUpdateDlg::CZORBITUpdateDlg(UpdaterEnvironment environment, QWidget* pare
     : QDialog(parent),
       m_environment(std::move(environment)),
       m_hInternet(zorbit::InternetOpen()) {
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(QString::fromUtf8(kCaptionVerb) + QString::fromUtf8(kProductDisplayName));
   setWindowIcon(QIcon(":/updater/ZORBITUpdate.png"));
   // Caption, system menu and a fixed frame, no help button.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -61,7 +43,7 @@ CZORBITUpdateDlg::CZORBITUpdateDlg(UpdaterEnvironment environment, QWidget* pare
   QFont dialogFont = font();
   dialogFont.setPointSize(9);
   setFont(dialogFont);
-  const DialogUnits du(dialogFont);
+  const CDialogUnits du = CDialogUnits::Of(dialogFont);
 
   auto* versionCaption = new QLabel(QString::fromUtf8("当前版本："), this);
   versionCaption->setTextFormat(Qt::PlainText);
@@ -119,7 +101,7 @@ CZORBITUpdateDlg::CZORBITUpdateDlg(UpdaterEnvironment environment, QWidget* pare
                std::max(du.Y(89), m_btnOK->geometry().bottom() + du.Y(9)));
 }
 
-CZORBITUpdateDlg::~CZORBITUpdateDlg() { DestroyWindow(); }
+CZORBITUpdateDlg::~CZORBITUpdateDlg() { StopWorkerAndCloseTransfer(); }
 
 int CZORBITUpdateDlg::DoModal() {
   OnInitDialog();
@@ -146,7 +128,7 @@ bool CZORBITUpdateDlg::OnInitDialog() {
   return true;
 }
 
-void CZORBITUpdateDlg::DestroyWindow() {
+void CZORBITUpdateDlg::StopWorkerAndCloseTransfer() {
   StopWorker();
   m_hInternet.reset();
 }
@@ -236,7 +218,7 @@ void CZORBITUpdateDlg::ShowVersion(const std::string& text) {
 bool CZORBITUpdateDlg::AskOkCancel(const std::string& text) {
   bool ok = false;
   Apply([this, text, &ok] {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kProgramTitle), Text(text),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(zorbit::kUpdaterProgram), Text(text),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
     box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("取消"));

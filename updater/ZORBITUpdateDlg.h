@@ -21,8 +21,6 @@ class QTimer;
 class CZORBITUpdateDlg : public QDialog, public UpdateView {
   Q_OBJECT
  public:
-  enum ControlId { IDOK = 1, IDCANCEL = 2, IDC_VERSION = 1000, IDC_PROGRESS = 1001, IDC_STATUS = 1002 };
-
   explicit CZORBITUpdateDlg(UpdaterEnvironment environment = UpdaterEnvironment::BuiltIn(),
                             QWidget* parent = nullptr);
   ~CZORBITUpdateDlg() override;
@@ -30,8 +28,9 @@ class CZORBITUpdateDlg : public QDialog, public UpdateView {
   // Initialises the window and its worker, then runs it modally.
   int DoModal();
   bool OnInitDialog();
-  // Stops a running worker and closes the Internet handle.
-  void DestroyWindow();
+  // Stops a running worker and closes the Internet handle; the window
+  // itself stays. Called again, it does nothing.
+  void StopWorkerAndCloseTransfer();
   void CreateDesktopShortcut(const std::string& targetPath);
 
   // UpdateView, called from the worker.

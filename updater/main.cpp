@@ -3,17 +3,18 @@
 
 #include "ZORBITUpdateApp.h"
 #include "platform/ProgramStart.h"
+#include "update/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no window.
   if (zorbit::platform::AsksForVersion(argc, argv)) {
-    std::puts(zorbit::platform::VersionLine("ZORBITUpdate").c_str());
+    std::puts(zorbit::platform::VersionLine(zorbit::kUpdaterProgram).c_str());
     return 0;
   }
-  zorbit::platform::StartProgramLog("ZORBITUpdate");
+  zorbit::platform::StartProgramLog(zorbit::kUpdaterProgram);
   QApplication application(argc, argv);
   // The program title, also the caption of its message box.
-  QApplication::setApplicationName("ZORBITUpdate");
+  QApplication::setApplicationName(zorbit::kUpdaterProgram);
   CZORBITUpdateApp app;
   return app.Run();
 }

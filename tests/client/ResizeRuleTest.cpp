@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/CommandIds.h"
-
 using zorbit::client::CRect;
 using zorbit::client::ScaleBrowserRect;
+using zorbit::client::SizeType;
 
 namespace {
 
@@ -13,7 +12,7 @@ struct ResizeCase {
   const char* name;
   CRect child;
   CRect recorded;
-  int sizeType;
+  SizeType sizeType;
   int cx, cy;
   bool rightToLeft;
   bool childExists;
@@ -38,28 +37,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ResizeRuleTest,
     testing::Values(
         // 10*1000/800=12, 790*1000/800=987, 10*700/600=11, 590*700/600=688.
-        ResizeCase{"WorkedExample", {10, 10, 790, 590}, {0, 0, 800, 600}, SIZE_RESTORED, 1000, 700, false, true,
+        ResizeCase{"WorkedExample", {10, 10, 790, 590}, {0, 0, 800, 600}, SizeType::Restored, 1000, 700, false, true,
                    true, {12, 11, 987, 688}, {0, 0, 1000, 700}},
-        ResizeCase{"ShrinkTruncatesTowardZero", {0, 0, 799, 599}, {0, 0, 800, 600}, SIZE_RESTORED, 333, 333, false,
+        ResizeCase{"ShrinkTruncatesTowardZero", {0, 0, 799, 599}, {0, 0, 800, 600}, SizeType::Restored, 333, 333, false,
                    true, true, {0, 0, 332, 332}, {0, 0, 333, 333}},
-        ResizeCase{"NegativeEdgeTruncatesTowardZero", {-7, -7, 100, 100}, {0, 0, 100, 100}, SIZE_RESTORED, 50, 50,
+        ResizeCase{"NegativeEdgeTruncatesTowardZero", {-7, -7, 100, 100}, {0, 0, 100, 100}, SizeType::Restored, 50, 50,
                    false, true, true, {-3, -3, 50, 50}, {0, 0, 50, 50}},
-        ResizeCase{"MinimisedChangesNothing", {10, 10, 790, 590}, {0, 0, 800, 600}, SIZE_MINIMIZED, 0, 0, false, true,
+        ResizeCase{"MinimisedChangesNothing", {10, 10, 790, 590}, {0, 0, 800, 600}, SizeType::Minimized, 0, 0, false, true,
                    false, {}, {0, 0, 800, 600}},
-        ResizeCase{"ZeroRecordedWidthRecordsOnly", {0, 0, 0, 0}, {0, 0, 0, 600}, SIZE_RESTORED, 640, 480, false, true,
+        ResizeCase{"ZeroRecordedWidthRecordsOnly", {0, 0, 0, 0}, {0, 0, 0, 600}, SizeType::Restored, 640, 480, false, true,
                    false, {}, {0, 0, 640, 480}},
-        ResizeCase{"ZeroRecordedHeightRecordsOnly", {0, 0, 0, 0}, {0, 0, 800, 0}, SIZE_RESTORED, 640, 480, false, true,
+        ResizeCase{"ZeroRecordedHeightRecordsOnly", {0, 0, 0, 0}, {0, 0, 800, 0}, SizeType::Restored, 640, 480, false, true,
                    false, {}, {0, 0, 640, 480}},
-        ResizeCase{"NoChildRecordsOnly", {10, 10, 790, 590}, {0, 0, 800, 600}, SIZE_RESTORED, 1000, 700, false, false,
+        ResizeCase{"NoChildRecordsOnly", {10, 10, 790, 590}, {0, 0, 800, 600}, SizeType::Restored, 1000, 700, false, false,
                    false, {}, {0, 0, 1000, 700}},
         // Mirrored: the worked example measured from the right edge, 12..987
         // from the right of a 1000-wide client is 13..988 from the left.
-        ResizeCase{"RightToLeftIsTheMirrorImage", {10, 10, 790, 590}, {0, 0, 800, 600}, SIZE_RESTORED, 1000, 700,
+        ResizeCase{"RightToLeftIsTheMirrorImage", {10, 10, 790, 590}, {0, 0, 800, 600}, SizeType::Restored, 1000, 700,
                    true, true, true, {13, 11, 988, 688}, {0, 0, 1000, 700}},
         // 20..400 from the left of 800 is 400..780 from the right: 500..975.
-        ResizeCase{"RightToLeftAsymmetric", {20, 0, 400, 600}, {0, 0, 800, 600}, SIZE_RESTORED, 1000, 600,
+        ResizeCase{"RightToLeftAsymmetric", {20, 0, 400, 600}, {0, 0, 800, 600}, SizeType::Restored, 1000, 600,
                    true, true, true, {25, 0, 500, 600}, {0, 0, 1000, 600}},
-        ResizeCase{"RightToLeftFullWidthStaysFull", {0, 0, 800, 600}, {0, 0, 800, 600}, SIZE_RESTORED, 1000, 700,
+        ResizeCase{"RightToLeftFullWidthStaysFull", {0, 0, 800, 600}, {0, 0, 800, 600}, SizeType::Restored, 1000, 700,
                    true, true, true, {0, 0, 1000, 700}, {0, 0, 1000, 700}}),
     [](const testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
@@ -68,7 +67,7 @@ TEST(ResizeRuleSequence, TruncationAccumulates) {
   CRect child{0, 0, 799, 599};
   CRect recorded{0, 0, 800, 600};
   for (const auto [cx, cy] : {std::pair{801, 601}, std::pair{800, 600}}) {
-    const auto result = ScaleBrowserRect(child, recorded, SIZE_RESTORED, cx, cy, false, true);
+    const auto result = ScaleBrowserRect(child, recorded, SizeType::Restored, cx, cy, false, true);
     child = result.childRect;
     recorded = result.recordedClient;
   }

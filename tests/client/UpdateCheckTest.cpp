@@ -48,7 +48,6 @@ struct CheckFixture {
     app.m_strProgramDir = dir.Path();
     app.m_strUpdateIniPath = dir / kUpdateManifestName;
     app.m_strUpdateCfgPath = dir / kInstalledManifestName;
-    app.m_strSection = kProductSection;
     app.m_strBaseUrl = server.BaseUrl() + "zorbit/";
     app.m_strUpdateIniUrl = app.m_strBaseUrl + kUpdateManifestName;
     app.m_updateCheckEnvironment = {[this] { return ++questions > offlineQuestions; },

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <vector>
 
-using namespace zorbit::client;
+#include "client/PortalPage.h"
+#include "client/WebBrowser2.h"
 
 namespace {
 
@@ -15,150 +24,188 @@ class RecordingSite : public IDocumentSite {
   std::vector<CWebUIController*> handlers;
 };
 
-// A browser that records the event connection.
-class RecordingBrowser : public IWebBrowser2 {
- public:
-  HRESULT Advise(CWebUIController* sink, std::uint32_t* cookie) override {
-    sinks.push_back(sink);
-    *cookie = nextCookie++;
-    return adviseResult;
-  }
-  HRESULT Unadvise(std::uint32_t cookie) override {
-    unadvised.push_back(cookie);
-    return S_OK;
-  }
-  std::vector<CWebUIController*> sinks;
-  std::vector<std::uint32_t> unadvised;
-  std::uint32_t nextCookie = 7;
-  HRESULT adviseResult = S_OK;
-};
-
-CDispParams NavigateComplete(std::uint16_t browserType, IDocumentSite* site) {
-  return CDispParams{{CEventArgument{static_cast<std::uint16_t>(VT_VARIANT | VT_BYREF), nullptr},
-                      CEventArgument{browserType, site}}};
-}
-
-struct InvokeCase {
-  const char* name;
-  int dispId;
-  bool nullParams;
-  std::size_t argumentCount;  // of a NavigateComplete2 argument list, cut to this size
-  std::uint16_t browserType;
-  HRESULT expected;
-  bool installs;
-};
-
-class CompletedNavigationTest : public testing::TestWithParam<InvokeCase> {};
-
-TEST_P(CompletedNavigationTest, FollowsTheEventRules) {
-  const InvokeCase& c = GetParam();
-  CWebUIController controller;
-  RecordingSite site;
-  CDispParams params = NavigateComplete(c.browserType, &site);
-  params.rgvarg.resize(c.argumentCount);
-  EXPECT_EQ(controller.Invoke(c.dispId, c.nullParams ? nullptr : &params), c.expected);
-  EXPECT_EQ(site.handlers.size(), c.installs ? 1u : 0u);
-  if (c.installs) {
-    EXPECT_EQ(site.handlers[0], &controller);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompletedNavigationTest,
-    testing::Values(InvokeCase{"InstallsOnTheCompletedDocument", 252, false, 2, VT_DISPATCH, S_OK, true},
-                    InvokeCase{"ExtraArgumentsAreFine", 252, false, 3, VT_DISPATCH, S_OK, true},
-                    InvokeCase{"NullParamsRefusedForAnyEvent", 250, true, 2, VT_DISPATCH, E_INVALIDARG, false},
-                    InvokeCase{"NullParamsRefused", 252, true, 2, VT_DISPATCH, E_INVALIDARG, false},
-                    InvokeCase{"OtherEventsIgnored", 259, false, 2, VT_DISPATCH, S_OK, false},
-                    InvokeCase{"OtherEventsIgnoredWithoutArguments", 250, false, 0, VT_DISPATCH, S_OK, false},
-                    InvokeCase{"TooFewArguments", 252, false, 1, VT_DISPATCH, E_INVALIDARG, false},
-                    InvokeCase{"BrowserByReferenceRefused", 252, false, 2,
-                               static_cast<std::uint16_t>(VT_DISPATCH | VT_BYREF), E_INVALIDARG, false},
-                    InvokeCase{"BrowserOfWrongTypeRefused", 252, false, 2, VT_BSTR, E_INVALIDARG, false}),
-    [](const testing::TestParamInfo<InvokeCase>& info) { return std::string(info.param.name); });
-
 // The top document and each frame arrive with their own browser object, and
 // each of them gets the handler; a null one is passed over.
 TEST(CompletedNavigation, EachFrameAndNullObject) {
   CWebUIController controller;
   RecordingSite top, frame;
-  for (IDocumentSite* site : std::vector<IDocumentSite*>{&top, &frame, nullptr}) {
-    const CDispParams params = NavigateComplete(VT_DISPATCH, site);
-    EXPECT_EQ(controller.Invoke(DISPID_NAVIGATECOMPLETE2, &params), S_OK);
-  }
-  EXPECT_EQ(top.handlers.size(), 1u);
-  EXPECT_EQ(frame.handlers.size(), 1u);
+  for (IDocumentSite* site : std::vector<IDocumentSite*>{&top, &frame, nullptr}) controller.OnNavigateComplete(site);
+  EXPECT_EQ(top.handlers, std::vector<CWebUIController*>{&controller});
+  EXPECT_EQ(frame.handlers, std::vector<CWebUIController*>{&controller});
 }
 
 struct HostInfoCase {
   const char* name;
   int show3DBorder;
   int showScrollBars;
-  std::uint32_t before;
-  std::uint32_t after;
+  CHostInfo expected;
 };
 
 class HostInfoTest : public testing::TestWithParam<HostInfoCase> {};
 
-TEST_P(HostInfoTest, AddsFlagsKeepingEarlierBits) {
+TEST_P(HostInfoTest, FollowsTheSettings) {
   const HostInfoCase& c = GetParam();
   CWebUIController controller;
   controller.m_bShow3DBorder = c.show3DBorder;
   controller.m_bShowScrollBars = c.showScrollBars;
-  CDocHostUIInfo info{c.before, 3};
-  EXPECT_EQ(controller.GetHostInfo(&info), S_OK);
-  EXPECT_EQ(info.dwFlags, c.after);
-  EXPECT_EQ(info.dwDoubleClick, 3u);
+  EXPECT_EQ(controller.GetHostInfo(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostInfoTest,
-                         testing::Values(HostInfoCase{"BothOff", 0, 0, 0, 0x1C},
-                                         HostInfoCase{"BothOn", 1, 1, 0, 0x10},
-                                         HostInfoCase{"AnyNonZeroIsOn", -5, 2, 0, 0x10},
-                                         HostInfoCase{"BorderOffOnly", 0, 1, 0, 0x14},
-                                         HostInfoCase{"ScrollBarsOffOnly", 1, 0, 0, 0x18},
-                                         HostInfoCase{"EarlierBitsKept", 0, 0, 0x40000003, 0x4000001F},
-                                         HostInfoCase{"BitAlreadySetStays", 1, 1, 0x8, 0x18}),
+                         testing::Values(HostInfoCase{"BothOff", 0, 0, {true, true, true}},
+                                         HostInfoCase{"BothOn", 1, 1, {false, false, true}},
+                                         HostInfoCase{"AnyNonZeroIsOn", -5, 2, {false, false, true}},
+                                         HostInfoCase{"BorderOffOnly", 0, 1, {true, false, true}},
+                                         HostInfoCase{"ScrollBarsOffOnly", 1, 0, {false, true, true}}),
                          [](const testing::TestParamInfo<HostInfoCase>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(HostInfo, NullRecordIsFine) {
-  CWebUIController controller;
-  EXPECT_EQ(controller.GetHostInfo(nullptr), S_OK);
-}
+// The controller with a real browser and page, on the offscreen platform.
+class BrowserTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    static int argc = 1;
+    static char name[] = "client_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+  }
 
-TEST(UIHandler, ContextMenuIsHandled) {
-  const CWebUIController controller;
-  EXPECT_EQ(controller.ShowContextMenu(), S_OK);
-}
+  // False when the signal did not come within 30 s.
+  template <typename Sender, typename Signal>
+  static bool WaitFor(Sender* sender, Signal signal) {
+    QEventLoop loop;
+    bool came = false;
+    QObject::connect(sender, signal, &loop, [&] {
+      came = true;
+      loop.quit();
+    });
+    QTimer::singleShot(std::chrono::seconds(30), &loop, &QEventLoop::quit);
+    loop.exec();
+    return came;
+  }
 
-TEST(SetWebBrowser, ConnectsAndMovesTheConnection) {
-  RecordingBrowser first, second;
+  static bool HasBorderlessFramesScript(CPortalPage& page) {
+    return !page.scripts().find(QStringLiteral("zorbit-host-flags")).isEmpty();
+  }
+};
+
+TEST_F(BrowserTest, HearsOnlyTheBrowserItIsConnectedTo) {
+  CWebBrowser2 first, second;
+  RecordingSite site;
   {
     CWebUIController controller;
-    EXPECT_EQ(controller.SetWebBrowser(&first), S_OK);
-    ASSERT_EQ(first.sinks.size(), 1u);
-    EXPECT_EQ(first.sinks[0], &controller);
+    controller.SetWebBrowser(&first);
+    EXPECT_EQ(first.Customisation(), &controller);
+    emit first.navigateComplete(&site);
+    EXPECT_EQ(site.handlers.size(), 1u);
 
-    second.adviseResult = E_NOTIMPL;
-    EXPECT_EQ(controller.SetWebBrowser(&second), E_NOTIMPL);  // the connect result
-    EXPECT_EQ(first.unadvised, std::vector<std::uint32_t>{7});
-    EXPECT_EQ(second.sinks.size(), 1u);
+    controller.SetWebBrowser(&second);
+    EXPECT_EQ(first.Customisation(), nullptr);
+    emit first.navigateComplete(&site);
+    EXPECT_EQ(site.handlers.size(), 1u);
+    emit second.navigateComplete(&site);
+    EXPECT_EQ(site.handlers.size(), 2u);
 
-    EXPECT_EQ(controller.SetWebBrowser(nullptr), S_OK);
-    EXPECT_EQ(second.unadvised, std::vector<std::uint32_t>{7});
-    EXPECT_EQ(controller.SetWebBrowser(nullptr), S_OK);
+    controller.SetWebBrowser(nullptr);
+    emit second.navigateComplete(&site);
+    EXPECT_EQ(site.handlers.size(), 2u);
+    controller.SetWebBrowser(&second);
   }
-  EXPECT_EQ(second.unadvised.size(), 1u);
+  // A controller that is gone is never called.
+  EXPECT_EQ(second.Customisation(), nullptr);
+  emit second.navigateComplete(&site);
+  EXPECT_EQ(site.handlers.size(), 2u);
 }
 
-// A controller going away disconnects, so the browser never calls a sink
-// that is gone.
-TEST(SetWebBrowser, DestructionDisconnects) {
-  RecordingBrowser browser;
-  { CWebUIController controller; controller.SetWebBrowser(&browser); }
-  EXPECT_EQ(browser.unadvised, std::vector<std::uint32_t>{7});
+struct HostSettingsCase {
+  const char* name;
+  int show3DBorder;
+  int showScrollBars;
+};
+
+class HostSettingsTest : public BrowserTest, public testing::WithParamInterface<HostSettingsCase> {};
+
+// A completed navigation makes the page's settings and scripts what the host
+// asks for.
+TEST_P(HostSettingsTest, CompletedNavigationAppliesThemToThePage) {
+  const HostSettingsCase& c = GetParam();
+  CWebUIController controller;
+  controller.m_bShow3DBorder = c.show3DBorder;
+  controller.m_bShowScrollBars = c.showScrollBars;
+  CWebBrowser2 browser;
+  CPortalPage& page = *browser.Page();
+  // The page starts the other way round, so each setting must be applied.
+  page.settings()->setAttribute(QWebEngineSettings::ShowScrollBars, !c.showScrollBars);
+  controller.SetWebBrowser(&browser);
+  emit browser.navigateComplete(&page);
+  EXPECT_EQ(page.UIHandler(), &controller);
+  EXPECT_EQ(page.settings()->testAttribute(QWebEngineSettings::ShowScrollBars), c.showScrollBars != 0);
+  EXPECT_EQ(HasBorderlessFramesScript(page), c.show3DBorder == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostSettingsTest,
+                         testing::Values(HostSettingsCase{"BothOff", 0, 0}, HostSettingsCase{"BothOn", 1, 1},
+                                         HostSettingsCase{"BorderOffOnly", 0, 1},
+                                         HostSettingsCase{"ScrollBarsOffOnly", 1, 0}),
+                         [](const testing::TestParamInfo<HostSettingsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A document that finished loading takes the handler through the browser's
+// own event, and until the host window shows no script runs in it.
+TEST_F(BrowserTest, LoadedDocumentTakesTheHandler) {
+  CWebUIController controller;
+  controller.m_bShow3DBorder = 0;
+  QWidget host;
+  auto* browser = new CWebBrowser2(&host);
+  controller.SetWebBrowser(browser);
+
+  ASSERT_TRUE(browser->Navigate(QStringLiteral("data:text/html,<p>portal</p>")));
+  // Before any document: the host flags already hold, scripts wait.
+  EXPECT_TRUE(HasBorderlessFramesScript(*browser->Page()));
+  EXPECT_FALSE(browser->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+  EXPECT_TRUE(WaitFor(browser, &CWebBrowser2::navigateComplete));
+  EXPECT_EQ(browser->Page()->UIHandler(), &controller);
+
+  host.show();
+  EXPECT_TRUE(browser->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+}
+
+// A right click reaches the document (its own contextmenu event fires) but
+// the engine's menu never shows once the handler is in.
+TEST_F(BrowserTest, PageGetsNoContextMenu) {
+  CWebUIController controller;
+  CWebBrowser2 browser;
+  controller.SetWebBrowser(&browser);
+  browser.resize(200, 200);
+  ASSERT_TRUE(browser.Navigate(QStringLiteral(
+      "data:text/html,<body style='height:100%'><script>"
+      "addEventListener('contextmenu',function(){document.title='asked'});</script>page</body>")));
+  ASSERT_TRUE(WaitFor(&browser, &CWebBrowser2::navigateComplete));
+  // Shown, the window gets the document again, now with its script.
+  browser.show();
+  ASSERT_TRUE(WaitFor(&browser, &CWebBrowser2::navigateComplete));
+  ASSERT_EQ(browser.Page()->UIHandler(), &controller);
+
+  QWidget* input = browser.focusProxy();
+  ASSERT_NE(input, nullptr);
+  const QPointF at(50, 50);
+  QMouseEvent press(QEvent::MouseButtonPress, at, input->mapToGlobal(at), Qt::RightButton, Qt::RightButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, input->mapToGlobal(at), Qt::RightButton, Qt::NoButton, {});
+  QApplication::sendEvent(input, &press);
+  QApplication::sendEvent(input, &release);
+  while (browser.title() != QStringLiteral("asked") && WaitFor(&browser, &QWebEngineView::titleChanged)) {
+  }
+  ASSERT_EQ(browser.title(), QStringLiteral("asked"));
+  // The menu request follows the document's event; give it time to arrive.
+  QEventLoop settle;
+  QTimer::singleShot(std::chrono::seconds(2), &settle, &QEventLoop::quit);
+  settle.exec();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(browser.findChildren<QMenu*>().isEmpty());
 }
 
 }  // namespace
