@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "ProductNames.h"
+
 namespace zorbit {
 
 inline constexpr const char* kStagedSuffix = ".upg";
 inline constexpr const char* kSignatureSuffix = ".sig";
 // The updater as a release lists it; its signature binds this name.
-inline constexpr const char* kUpdaterListedValue = "ZORBITUpdate";
+inline constexpr const char* kUpdaterListedValue = kUpdaterProgram;
 // An installed file kept aside while a swap is under way.
 inline constexpr const char* kKeptAsideSuffix = ".old";
 
