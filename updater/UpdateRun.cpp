@@ -111,10 +111,10 @@ void CUpdateRun::RunUpdate() {
   zorbit::CFailedUpdateRecord(m_data.failedUpdatePath).Clear();
   m_view.ShowVersion(m_data.section + " " + m_data.remoteVersion);
   m_view.ShowStatus(kRunComplete);
-  // OK appears last, already with its text: the window never shows it half set.
+  // OK has its text before it shows: the window never shows it half set.
   m_view.SetButtonText(UpdateView::kOkButton, kOkText);
-  m_view.ShowButton(UpdateView::kCancelButton, false);
   m_view.ShowButton(UpdateView::kOkButton, true);
+  m_view.ShowButton(UpdateView::kCancelButton, false);
 }
 
 bool CUpdateRun::StageAll() {
