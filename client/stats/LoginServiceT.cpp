@@ -91,7 +91,7 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
         reader.Result() ? SoapString(zorbit::platform::Utf8ToUtf16(*reader.Result())) : std::nullopt;
     return S_OK;
   } catch (const std::bad_alloc&) {
-    m_clientError = SoapClientError::GenerateRequest;
+    m_clientError = SoapClientError::OutOfMemory;
     return E_OUTOFMEMORY;
   } catch (const std::exception& error) {
     // The transport could not even be set up (out of descriptors, say).

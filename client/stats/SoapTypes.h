@@ -32,6 +32,7 @@ enum class SoapClientError {
   EmptyResponse,    // 200 without a body
   ParseResponse,    // the 200 body broke the message rules
   Fault,            // 500
+  OutOfMemory,      // at any step; whether anything was sent is not known
 };
 
 // The failed step's name for the log.
@@ -48,6 +49,7 @@ inline constexpr const char* SoapClientErrorStep(SoapClientError error) {
     case SoapClientError::EmptyResponse: return "empty response";
     case SoapClientError::ParseResponse: return "parse";
     case SoapClientError::Fault: return "fault";
+    case SoapClientError::OutOfMemory: return "memory";
   }
   return "unknown";
 }
