@@ -47,5 +47,5 @@ bool SendInstallReport(const LoginService::ServiceEndpoint& endpoint, const Inst
     zorbit::log::Info("stats", "install report delivered; the service answered '" +
                                    zorbit::platform::Utf16ToUtf8(AddClientInstallResult.value_or(u"")) + "'");
   }
-  return LoginService::FAILED(status);
+  return !LoginService::FAILED(status);
 }

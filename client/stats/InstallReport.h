@@ -29,6 +29,6 @@ std::optional<std::u16string> ReadRegistryText(const SystemTextReader& read);
 std::optional<std::string> ReadHostName();
 
 // Sends the one install report: IP "0", the host name, the engine version
-// and the product name. True when the service call failed, false when it
-// succeeded.
+// and the product name. True when the service took the report; a failure
+// is logged with the step that failed.
 bool SendInstallReport(const LoginService::ServiceEndpoint& endpoint, const InstallReportSources& sources);

@@ -6,6 +6,7 @@
 #include "SoapRequest.h"
 #include "SoapResponseReader.h"
 #include "SoapSocketClient.h"
+#include "platform/TextConversion.h"
 #include "update/Log.h"
 
 namespace LoginService {
@@ -19,7 +20,7 @@ constexpr char kResultElement[] = "AddClientInstallResult";
 
 ServiceEndpoint ServiceEndpoint::BuiltIn() {
   return {zorbit::settings::kStatsHost, zorbit::settings::kStatsPort, zorbit::settings::kStatsNamespace,
-          std::chrono::milliseconds{10000}};
+          kSocketTimeout};
 }
 
 CLoginServiceT::CLoginServiceT() : CLoginServiceT(ServiceEndpoint::BuiltIn()) {}
@@ -35,11 +36,15 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
                                          const SoapString& IEedition, const SoapString& SysetmInfo,
                                          SoapString* AddClientInstallResult) {
   if (!AddClientInstallResult) return E_POINTER;
-  m_request.clear();
   m_clientError = SoapClientError::None;
   m_fault = {};
 
   try {
+    if (!m_xml) m_xml = CreateXmlEventReader();
+    if (!m_xml) {
+      zorbit::log::Error("stats", "SOAP call failed at XML reader: none could be made; nothing sent");
+      return Fail(SoapClientError::CreateReader);
+    }
     const auto body = WriteRequestBody(m_endpoint.namespaceUri, kOperation,
                                        {{"IP", IP},
                                         {"computerName", computerName},
@@ -52,14 +57,13 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
       zorbit::log::Error("stats", "SOAP request could not be written (a value cannot be sent); nothing sent");
       return Fail(SoapClientError::GenerateRequest);
     }
-    m_request = *request;
 
     SoapHttpResponse response;
     const SoapSocketClient socket(m_endpoint.host, m_endpoint.port, m_endpoint.timeout);
-    if (const SoapClientError error = socket.SendRequest(m_request, response); error != SoapClientError::None)
+    if (const SoapClientError error = socket.SendRequest(*request, response); error != SoapClientError::None)
       return Fail(error);
 
-    SoapResponseReader reader(kResultElement);
+    SoapResponseReader reader(*m_xml, kResultElement);
     const std::string service = m_endpoint.host + ":" + std::to_string(m_endpoint.port) + kServicePath;
     if (response.status == 500) {
       if (reader.ReadFault(response.body)) m_fault = reader.Fault();
@@ -83,10 +87,11 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
       return Fail(SoapClientError::ParseResponse);
     }
 
-    *AddClientInstallResult = reader.Result();
+    *AddClientInstallResult =
+        reader.Result() ? SoapString(zorbit::platform::Utf8ToUtf16(*reader.Result())) : std::nullopt;
     return S_OK;
   } catch (const std::bad_alloc&) {
-    m_clientError = SoapClientError::GenerateRequest;
+    m_clientError = SoapClientError::OutOfMemory;
     return E_OUTOFMEMORY;
   } catch (const std::exception& error) {
     // The transport could not even be set up (out of descriptors, say).

@@ -1,21 +1,26 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "SoapTypes.h"
+#include "XmlEventReader.h"
 
 namespace LoginService {
+
+// Each connect, send and receive wait of a service call.
+inline constexpr std::chrono::milliseconds kSocketTimeout{10000};
 
 // Where the statistics service is and how long each socket wait may take.
 struct ServiceEndpoint {
   std::string host;
   unsigned short port = 80;
   std::string namespaceUri;
-  std::chrono::milliseconds timeout{10000};
+  std::chrono::milliseconds timeout = kSocketTimeout;
 
   // The service the shipped client reports to: the built-in host and
-  // namespace, the socket time-out of 10 s.
+  // namespace, the socket time-out.
   static ServiceEndpoint BuiltIn();
 };
 
@@ -38,13 +43,13 @@ class CLoginServiceT {
   // What the last call left behind; nothing in the program acts on it.
   SoapClientError GetClientError() const { return m_clientError; }
   const SoapFault& GetFault() const { return m_fault; }
-  const std::string& GetRequest() const { return m_request; }
 
  private:
   HRESULT Fail(SoapClientError error);
 
   ServiceEndpoint m_endpoint;
-  std::string m_request;
+  // The response parser, made on the first call and kept for the next.
+  std::unique_ptr<XmlEventReader> m_xml;
   SoapClientError m_clientError = SoapClientError::None;
   SoapFault m_fault;
 };

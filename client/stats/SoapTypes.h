@@ -10,18 +10,19 @@ namespace LoginService {
 // string at all (sent as a nil element).
 using SoapString = std::optional<std::u16string>;
 
-// COM-style status: negative means failure.
+// The proxy's status, COM-style as at the service's boundary: negative
+// means failure. The only status type of the statistics client.
 using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-inline constexpr bool SUCCEEDED(HRESULT status) { return status >= 0; }
 inline constexpr bool FAILED(HRESULT status) { return status < 0; }
 
 // The step at which the last call failed.
 enum class SoapClientError {
   None,
+  CreateReader,     // no XML reader for the response; nothing was sent
   GenerateRequest,  // the request could not be written; nothing was sent
   Resolve,
   Connect,
@@ -31,12 +32,14 @@ enum class SoapClientError {
   EmptyResponse,    // 200 without a body
   ParseResponse,    // the 200 body broke the message rules
   Fault,            // 500
+  OutOfMemory,      // at any step; whether anything was sent is not known
 };
 
 // The failed step's name for the log.
 inline constexpr const char* SoapClientErrorStep(SoapClientError error) {
   switch (error) {
     case SoapClientError::None: return "none";
+    case SoapClientError::CreateReader: return "XML reader";
     case SoapClientError::GenerateRequest: return "request";
     case SoapClientError::Resolve: return "resolve";
     case SoapClientError::Connect: return "connect";
@@ -46,6 +49,7 @@ inline constexpr const char* SoapClientErrorStep(SoapClientError error) {
     case SoapClientError::EmptyResponse: return "empty response";
     case SoapClientError::ParseResponse: return "parse";
     case SoapClientError::Fault: return "fault";
+    case SoapClientError::OutOfMemory: return "memory";
   }
   return "unknown";
 }

@@ -7,7 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body = zorbit::fuzz::AsText(data, size);
-  LoginService::SoapResponseReader reader("AddClientInstallResult");
+  const auto xml = LoginService::CreateXmlEventReader();
+  FUZZ_CHECK(xml != nullptr);
+  LoginService::SoapResponseReader reader(*xml, "AddClientInstallResult");
 
   // With document types refused there are no entities to expand: what the
   // reader keeps is never more than the body's bytes.

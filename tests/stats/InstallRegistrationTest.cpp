@@ -269,3 +269,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RegistryTextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct ReportCase {
+  const char* name;
+  friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+  std::string response;  // empty: the port refuses the connection
+  bool delivered;
+};
+
+class SendInstallReportTest : public testing::TestWithParam<ReportCase> {};
+
+// True means the service took the report, and nothing else does.
+TEST_P(SendInstallReportTest, TrueOnlyWhenDelivered) {
+  const ReportCase& c = GetParam();
+  std::optional<SoapStubServer> server;
+  std::optional<RefusingPort> refusing;
+  unsigned short port;
+  if (c.response.empty()) {
+    port = refusing.emplace().Port();
+  } else {
+    port = server.emplace(c.response).Port();
+  }
+  const InstallReportSources sources{Text("PC01"), Text("1.0"), Text("Linux")};
+
+  EXPECT_EQ(SendInstallReport({"127.0.0.1", port, "http://stats.test/", std::chrono::seconds(1)}, sources),
+            c.delivered);
+  if (server) {
+    EXPECT_EQ(server->Requests().size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SendInstallReportTest,
+    testing::Values(ReportCase{"Answered", kOkResponse, true},
+                    ReportCase{"Fault", HttpResponse(500, "Internal Server Error", ""), false},
+                    ReportCase{"NotFound", HttpResponse(404, "Not Found", ""), false},
+                    ReportCase{"BrokenAnswer", HttpResponse(200, "OK", "<x/>"), false},
+                    ReportCase{"Refused", "", false}),
+    [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -148,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
                      SoapClientError::ParseResponse, {}},
         ResponseCase{"Soap12Envelope", Ok(Envelope("<R/>", "", "http://www.w3.org/2003/05/soap-envelope")),
                      SoapClientError::ParseResponse, {}},
+        ResponseCase{"SecondBodyChild", Ok(Envelope("<R>" + Result("a") + "</R><S/>")),
+                     SoapClientError::ParseResponse, {}},
+        ResponseCase{"SecondBodyChildAfterEmptyWrapper", Ok(Envelope("<R/><R>" + Result("a") + "</R>")),
+                     SoapClientError::ParseResponse, {}},
+        // Only the envelope's own namespace differs: Body is still SOAP 1.1's.
+        ResponseCase{"EnvelopeInOtherNamespace",
+                     Ok("<e:Envelope xmlns:e=\"urn:other\" xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                        "<soap:Body><R>" + Result("a") + "</R></soap:Body></e:Envelope>"),
+                     SoapClientError::ParseResponse, {}},
+        ResponseCase{"EnvelopeInNoNamespace",
+                     Ok("<Envelope><soap:Body xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><R>" +
+                        Result("a") + "</R></soap:Body></Envelope>"),
+                     SoapClientError::ParseResponse, {}},
+        ResponseCase{"BodyInOtherNamespace",
+                     Ok("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                        "<b:Body xmlns:b=\"urn:other\"><R>" + Result("a") + "</R></b:Body></soap:Envelope>"),
+                     SoapClientError::ParseResponse, {}},
+        ResponseCase{"HeaderAfterBody",
+                     Ok("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><R>" +
+                        Result("a") + "</R></soap:Body><soap:Header/></soap:Envelope>"),
+                     SoapClientError::ParseResponse, {}},
         ResponseCase{"NoBody",
                      Ok("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"></soap:Envelope>"),
                      SoapClientError::ParseResponse, {}},

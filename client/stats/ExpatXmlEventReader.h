@@ -1,0 +1,14 @@
+#pragma once
+
+#include "XmlEventReader.h"
+
+namespace LoginService {
+
+// The events of a document as expat's namespace-aware SAX parser reports
+// them.
+class ExpatXmlEventReader : public XmlEventReader {
+ public:
+  bool Read(std::string_view document, XmlEventHandler& handler) override;
+};
+
+}  // namespace LoginService
