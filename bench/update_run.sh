@@ -49,6 +49,8 @@ updater_ms=$(( $(now_ms) - start ))
 peak_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$updater/status")
 for f in big.bin medium.bin small.bin; do cmp -s "$rel/$f" "$app/$f" || fail "$f was not installed"; done
 
+echo "the updater's own account (log):"
+sed 's/^/  /' "$XDG_STATE_HOME/zorbit/ZORBITUpdate.log" 2>/dev/null | cut -c1-160
 echo "release: 3 files, 256 MiB"
 echo "curl:    ${curl_ms} ms"
 echo "updater: ${updater_ms} ms (start-up, manifest, downloads, signature checks, swaps)"

@@ -1,6 +1,9 @@
 #include "StagedFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "BackgroundDigest.h"
 #include "Log.h"
@@ -22,6 +25,32 @@ mode_t ModeForNewFile(const CInstallDirectory& directory, const std::string& rel
                        (magic[0] == '#' && magic[1] == '!');
   return program ? 0755 : 0644;
 }
+
+// Hands each piece to the digest and starts the disk's write-back of every
+// few MiB as the file arrives, so the sync before the swap finds little
+// left to do: writing to disk overlaps the download instead of following it.
+class CStagingObserver : public BodyObserver {
+ public:
+  CStagingObserver(int fd, BodyObserver& digest) : m_fd(fd), m_digest(digest) {}
+  void OnBody(const unsigned char* data, std::size_t size) override {
+    m_digest.OnBody(data, size);
+    m_written += size;
+#ifdef __linux__
+    if (m_written - m_flushed >= kWriteBehind) {
+      sync_file_range(m_fd, static_cast<off_t>(m_flushed), static_cast<off_t>(m_written - m_flushed),
+                      SYNC_FILE_RANGE_WRITE);
+      m_flushed = m_written;
+    }
+#endif
+  }
+
+ private:
+  static constexpr std::uint64_t kWriteBehind = 8 << 20;
+  int m_fd;
+  BodyObserver& m_digest;
+  std::uint64_t m_written = 0;
+  std::uint64_t m_flushed = 0;
+};
 
 }  // namespace
 
@@ -49,7 +78,8 @@ bool StageListedFile(CUrlRequest& request, CInstallDirectory& directory, const L
   bool stored;
   {
     CBackgroundDigest hashing(digest);
-    stored = DownloadToFile(request, fd, BodyLimit::Exactly(signature.length), progress, &hashing);
+    CStagingObserver observer(fd, hashing);
+    stored = DownloadToFile(request, fd, BodyLimit::Exactly(signature.length), progress, &observer);
     hashing.Finish();
   }
   // On disk before the swap gives it the target's name, so that even a
@@ -63,6 +93,7 @@ bool StageListedFile(CUrlRequest& request, CInstallDirectory& directory, const L
     verified = directory.SetMode(staged, targetMode.value_or(ModeForNewFile(directory, staged))) &&
                directory.WriteAtomically(SignaturePathOf(staged), FormatSignatureFile(signature));
   }
+  if (verified) log::Info(kLog, file.value + ": " + std::to_string(signature.length) + " bytes staged and verified");
   if (!verified) RemoveStaged(directory, file.relativePath);
   return verified;
 }
