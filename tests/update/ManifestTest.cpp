@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"NamesIgnoreCase", "[ZORBIT]\nversion=2.5\n", "2.5"},
         VersionCase{"BlanksTrimmed", "  [ zorbit ]  \r\n  VERSION  =  1.3  \r\n", "1.3"},
         VersionCase{"QuotesRemoved", "[zorbit]\nVERSION=\"1.4\"\n", "1.4"},
+        VersionCase{"MismatchedQuotesKept", "[zorbit]\nVERSION=\"1.4'\n", "\"1.4'"},
+        VersionCase{"KeyPrefixIsNoMatch", "[zorbit]\nVERSIONS=9\n", "1.0"},
         VersionCase{"FirstKeyWins", "[zorbit]\nVERSION=1.5\nVERSION=9\n", "1.5"},
         VersionCase{"FirstSectionWins", "[zorbit]\nFILE1=a\n[zorbit]\nVERSION=9\n", "1.0"},
         VersionCase{"CommentIgnored", "[zorbit]\n;VERSION=9\nVERSION=1.6\n", "1.6"},
@@ -69,8 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"Empty", "[zorbit]\nVERSION=1.2\n", {}},
         ListCase{"GapEndsList", "[zorbit]\nFILE1=a\nFILE2=b\nFILE4=d\n", {"a", "b"}},
         ListCase{"EmptyValueEndsList", "[zorbit]\nFILE1=a\nFILE2=\nFILE3=c\n", {"a"}},
-        ListCase{"NoSection", "FILE1=a\n", {}}),
+        ListCase{"NoSection", "FILE1=a\n", {}},
+        ListCase{"TenIsNotOne", "[zorbit]\nFILE10=j\n", {}},
+        ListCase{"MoreThanNine",
+                 "[zorbit]\nFILE1=a\nFILE2=b\nFILE3=c\nFILE4=d\nFILE5=e\nFILE6=f\nFILE7=g\nFILE8=h\nFILE9=i\n"
+                 "FILE10=j\nFILE11=k\n",
+                 {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ManifestFileListTest, AThousandFilesAtMost) {
+  std::string text = "[zorbit]\n";
+  for (int n = 1; n <= 1000; ++n) text += "FILE" + std::to_string(n) + "=f" + std::to_string(n) + "\n";
+  const auto manifest = zorbit::ParseManifest(text);
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(manifest->files.size(), 1000u);
+  EXPECT_EQ(manifest->files.back(), "f1000");
+  EXPECT_FALSE(zorbit::ParseManifest(text + "FILE1001=x\n"));
+  EXPECT_FALSE(zorbit::ParseManifest("[zorbit]\n" + std::string(64 * 1024, ';')));
+}
 
 TEST(ManifestFileListTest, CutsValuesTo259Bytes) {
   TempDir dir;
