@@ -9,18 +9,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support/OffscreenApplication.h"
+
 namespace {
 
 // Widget checks without a display: the offscreen platform.
 class AboutDialogTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "client_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { zorbit::test::EnsureOffscreenApplication(); }
 };
 
 TEST_F(AboutDialogTest, CaptionEmptyTextsAndPictureFillTheDialog) {

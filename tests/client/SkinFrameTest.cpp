@@ -5,17 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include "support/OffscreenApplication.h"
+
 namespace {
 
 class SkinFrameTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "client_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { zorbit::test::EnsureOffscreenApplication(); }
 };
 
 // Every caption button can be reached with Tab, left to right, and says

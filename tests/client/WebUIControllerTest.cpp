@@ -15,6 +15,8 @@
 #include "client/PortalPage.h"
 #include "client/WebBrowser2.h"
 
+#include "support/OffscreenApplication.h"
+
 namespace {
 
 // A browser object that records which handlers its document received.
@@ -64,14 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostInfoTest,
 // The controller with a real browser and page, on the offscreen platform.
 class BrowserTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    static int argc = 1;
-    static char name[] = "client_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { zorbit::test::EnsureOffscreenApplication(); }
 
   // False when the signal did not come within 30 s.
   template <typename Sender, typename Signal>

@@ -20,6 +20,8 @@
 #include "updater/ZORBITUpdateDlg.h"
 
 
+#include "support/OffscreenApplication.h"
+
 namespace zorbit::test {
 namespace {
 
@@ -30,13 +32,7 @@ constexpr char kOldClientScript[] = "#!/bin/sh\necho started > \"$(dirname \"$0\
 // installation of its own; the desktop folder lies in a home of its own.
 class UpdateDlgTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "ZORBITUpdate";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-  }
+  static void SetUpTestSuite() { zorbit::test::EnsureOffscreenApplication(); }
 
   void SetUp() override {
     setenv("HOME", home.Path().c_str(), 1);
