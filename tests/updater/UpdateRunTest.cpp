@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 #include <memory>
 
 #include "RecordingView.h"
@@ -40,6 +41,7 @@ struct RunFixture {
     server.ServeDirectory("/zorbit/", release.Directory().Path());
   }
   ~RunFixture() {
+    if (stopper.joinable()) stopper.join();
     if (client > 0) {
       kill(client, SIGKILL);
       waitpid(client, nullptr, 0);
@@ -99,6 +101,7 @@ struct RunFixture {
   pid_t client = 0;
   std::map<std::string, std::string> before;
   std::function<void()> verifyOutside;
+  std::thread stopper;
 };
 
 struct RunCase {
@@ -288,6 +291,25 @@ const RunCase kRunCases[] = {
      [](RunFixture& f) {
        ExpectUnchanged(f);
        EXPECT_FALSE(f.FailureRecorded());
+     }},
+    {"StopWhileTheSignatureArrives",
+     [](RunFixture& f) {
+       // The signature takes a while; the window asks to stop meanwhile.
+       f.server.Serve("/zorbit/data.bin.sig",
+                      {.body = f.release.Directory().Read("data.bin.sig"), .trickle = std::chrono::milliseconds(10)});
+       f.view.onStatus = [&f](const std::string& text) {
+         if (text != "ZORBIT完成更新!") return;
+         f.stopper = std::thread([&f] {
+           std::this_thread::sleep_for(std::chrono::milliseconds(200));
+           f.data.stopRequested = true;
+         });
+       };
+     },
+     "ZORBIT完成更新!", UpdateView::kCancelButton, kCancel, kOld,
+     [](RunFixture& f) {
+       const auto paths = f.server.RequestedPaths();
+       EXPECT_EQ(std::count(paths.begin(), paths.end(), "/zorbit/data.bin"), 0);
+       ExpectUnchanged(f);
      }},
     // A hostile server, without the key, can neither damage nor freeze the installation.
     {"NulInListedName",
