@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,26 @@ TEST_F(InstanceGuardTest, SecondCopyAsksTheWindowToComeForward) {
   loop.exec();
   EXPECT_TRUE(answer.get());
   EXPECT_EQ(activations, 1);
+}
+
+// A second copy that starts while the first has no window yet keeps trying
+// until the window listens, within its deadline.
+TEST_F(InstanceGuardTest, SecondCopyRetriesUntilTheWindowListens) {
+  QCoreApplication app(argc, argv);
+  const QString instance = QString::fromStdString(name);
+  auto answer = std::async(std::launch::async, [&] {
+    return RequestInstanceActivation(instance, std::chrono::milliseconds(3000));
+  });
+  std::unique_ptr<CInstanceServer> server;
+  QEventLoop loop;
+  QTimer::singleShot(600, &loop, [&] {
+    server = std::make_unique<CInstanceServer>(instance);
+    QObject::connect(server.get(), &CInstanceServer::activationRequested, &loop, &QEventLoop::quit);
+  });
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+  ASSERT_TRUE(server && server->IsListening());
+  EXPECT_TRUE(answer.get());
 }
 
 // The installer, the uninstaller and the updater ask a running copy to quit;
