@@ -123,7 +123,7 @@ bool SwapAll(CInstallDirectory& directory, const SwapRecord& record, const SwapO
   }
   SyncFoldersOf(directory, record);
   if (swapped && Promote(directory)) return true;
-  // Newest first, so a file listed twice ends as it began.
+  // Undone newest first: each rename reversed in the opposite order.
   for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
     const EntryPaths paths = PathsOf(it->entry->value);
     if (it->in) directory.Rename(paths.target, paths.staged);
