@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "update/Internet.h"
+#include "platform/posix/Internet.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {
@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
   auto internet = zorbit::InternetOpen();
   std::string url = argv[1];
   zorbit::RequestHandle request = internet ? zorbit::OpenUrl(*internet, url) : nullptr;
-  const bool stored = request && zorbit::DownloadToFile(*request, argv[2]);
+  const bool stored = request && zorbit::platform::DownloadToFile(*request, argv[2]);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -1,7 +1,7 @@
 #include "AutostartSwitch.h"
 
-#include "platform/AutostartEntry.h"
-#include "update/Log.h"
+#include "platform/posix/AutostartEntry.h"
+#include "core/log/Log.h"
 
 CAutostartSwitch::CAutostartSwitch(const zorbit::platform::CAutostartEntry& entry,
                                    std::string programPath)

@@ -8,7 +8,7 @@
 #include <QWebEngineSettings>
 
 #include "WebUIController.h"
-#include "update/Log.h"
+#include "core/log/Log.h"
 
 namespace {
 constexpr char kHostFlagsScript[] = "zorbit-host-flags";

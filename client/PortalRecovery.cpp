@@ -11,7 +11,7 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
-#include "update/Log.h"
+#include "core/log/Log.h"
 
 namespace zorbit::client {
 

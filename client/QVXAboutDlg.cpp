@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "skin/DialogUnits.h"
-#include "update/ProductNames.h"
+#include "core/update/ProductNames.h"
 
 namespace {
 // Laid out in dialog units of its 8-point font (base units 6 by 13 pixels),

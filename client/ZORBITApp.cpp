@@ -6,18 +6,18 @@
 
 #include "BuildSettings.h"
 #include "ZORBITDlg.h"
-#include "client/stats/InstallRegistration.h"
-#include "platform/Connectivity.h"
-#include "platform/InstallMarkerStore.h"
-#include "platform/InstanceChannel.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProcessStart.h"
+#include "client/stats/BuiltInInstallRegistration.h"
+#include "core/platform/Connectivity.h"
+#include "core/platform/InstallMarkerStore.h"
+#include "platform/qt/InstanceChannel.h"
+#include "platform/posix/InstanceLock.h"
+#include "core/platform/Processes.h"
 #include "skin/SkinLibrary.h"
-#include "update/ListedFile.h"
-#include "update/Log.h"
-#include "update/Manifest.h"
-#include "update/ProductNames.h"
-#include "update/ProgramDirectory.h"
+#include "core/update/ListedFile.h"
+#include "core/log/Log.h"
+#include "core/update/Manifest.h"
+#include "core/update/ProductNames.h"
+#include "core/platform/ProgramDirectory.h"
 
 namespace {
 constexpr char kSkinName[] = "kvrWin";
@@ -30,7 +30,7 @@ using zorbit::kProductDisplayName;
 constexpr std::chrono::milliseconds kActivationDeadline{2000};
 }  // namespace
 
-UpdateCheckEnvironment UpdateCheckEnvironment::System() {
+UpdateCheckEnvironment SystemUpdateCheckEnvironment() {
   const std::string stateDirectory = zorbit::platform::InstallMarkerStore::DefaultRoot();
   return {[] { return zorbit::platform::IsConnectedTo(zorbit::settings::kUpdateBaseUrl); },
           [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
@@ -47,8 +47,8 @@ std::string InstanceNameOf(const std::string& executablePath) {
 // A failed open leaves the handle none; the update check turns that into
 // the no-network outcome.
 CZORBITApp::CZORBITApp()
-    : m_hInternet(zorbit::InternetOpen()),
-      m_strInstanceName(InstanceNameOf(zorbit::GetExecutablePath())) {}
+    : CClientUpdate(zorbit::InternetOpen(), SystemUpdateCheckEnvironment()),
+      m_strInstanceName(InstanceNameOf(zorbit::platform::GetExecutablePath())) {}
 
 CZORBITApp::~CZORBITApp() = default;
 
@@ -66,7 +66,7 @@ bool CZORBITApp::InitInstance() {
 
   m_strBaseUrl = zorbit::settings::kUpdateBaseUrl;
   m_strUpdateIniUrl = m_strBaseUrl + zorbit::kUpdateManifestName;
-  m_strProgramDir = zorbit::GetProgramDirectory();
+  m_strProgramDir = zorbit::platform::GetProgramDirectory();
   m_strUpdateIniPath = m_strProgramDir + zorbit::kUpdateManifestName;
   m_strUpdateCfgPath = m_strProgramDir + zorbit::kInstalledManifestName;
   // An update cut short leaves the installation whole again before anything

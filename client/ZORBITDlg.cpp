@@ -17,13 +17,13 @@
 #include "PortalPage.h"
 #include "QVXAboutDlg.h"
 #include "WebBrowser2.h"
-#include "platform/InstanceChannel.h"
-#include "platform/ProcessStart.h"
+#include "platform/qt/InstanceChannel.h"
+#include "core/platform/Processes.h"
 #include "skin/SkinCommandEvent.h"
 #include "skin/DialogUnits.h"
 #include "skin/SkinFrame.h"
-#include "update/ProductNames.h"
-#include "update/ProgramDirectory.h"
+#include "core/update/ProductNames.h"
+#include "core/platform/ProgramDirectory.h"
 
 using namespace zorbit::client;
 
@@ -60,7 +60,7 @@ CZORBITDlg::CZORBITDlg(const QString& instanceName, QWidget* parent)
     : QDialog(parent, Qt::Window),
       m_icon(ApplicationIcon()),
       m_autostartEntry(kProductDisplayName),
-      m_autostart(m_autostartEntry, zorbit::GetExecutablePath()) {
+      m_autostart(m_autostartEntry, zorbit::platform::GetExecutablePath()) {
   OnCreate(instanceName);
   m_bCreated = OnInitDialog();
 }
@@ -303,7 +303,7 @@ void CZORBITDlg::OnAbout() {
 
 // The client keeps running; the updater offers to end it itself.
 void CZORBITDlg::OnStartUpdater() {
-  zorbit::platform::StartProgramDetached(zorbit::GetProgramDirectory() + kUpdaterProgram);
+  zorbit::platform::StartProgramDetached(zorbit::platform::GetProgramDirectory() + kUpdaterProgram);
 }
 
 void CZORBITDlg::OnOpen() {

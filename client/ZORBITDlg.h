@@ -7,7 +7,7 @@
 #include "AutostartSwitch.h"
 #include "ResizeRule.h"
 #include "WebUIController.h"
-#include "platform/AutostartEntry.h"
+#include "platform/posix/AutostartEntry.h"
 
 class CWebBrowser2;
 class QMenu;

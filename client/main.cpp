@@ -3,8 +3,8 @@
 
 #include "ChineseQtTexts.h"
 #include "ZORBITApp.h"
-#include "platform/ProgramStart.h"
-#include "update/ProductNames.h"
+#include "platform/posix/ProgramStart.h"
+#include "core/update/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no instance check.

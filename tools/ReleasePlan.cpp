@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "update/ListedFile.h"
-#include "update/Manifest.h"
-#include "update/VersionRule.h"
+#include "core/update/ListedFile.h"
+#include "core/update/Manifest.h"
+#include "core/update/VersionRule.h"
 
 namespace zorbit::release {
 

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include "ReleasePlan.h"
-#include "update/ListedFile.h"
-#include "update/Manifest.h"
-#include "update/ProfileReader.h"
-#include "update/SignatureVerifier.h"
+#include "core/update/ListedFile.h"
+#include "core/update/Manifest.h"
+#include "core/update/ProfileReader.h"
+#include "core/update/SignatureVerifier.h"
 
 namespace zorbit::release {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "update/ReleaseSignature.h"
+#include "core/update/ReleaseSignature.h"
 
 namespace zorbit::release {
 

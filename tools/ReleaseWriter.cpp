@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "AtomicWriter.h"
-#include "update/ListedFile.h"
-#include "update/Manifest.h"
+#include "core/update/ListedFile.h"
+#include "core/update/Manifest.h"
 
 namespace zorbit::release {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ReleasePlan.h"
-#include "update/ReleaseSignature.h"
+#include "core/update/ReleaseSignature.h"
 
 namespace zorbit::release {
 

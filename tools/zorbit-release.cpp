@@ -16,8 +16,8 @@
 #include "ReleasePlan.h"
 #include "ReleaseVerify.h"
 #include "ReleaseWriter.h"
-#include "update/Manifest.h"
-#include "update/ReleaseSignature.h"
+#include "core/update/Manifest.h"
+#include "core/update/ReleaseSignature.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "ZORBITUpdateApp.h"
 
 #include "ZORBITUpdateDlg.h"
-#include "update/InstallDirectory.h"
-#include "update/ListedFile.h"
-#include "update/ReleaseSwap.h"
+#include "core/update/InstallDirectory.h"
+#include "core/update/ListedFile.h"
+#include "core/update/ReleaseSwap.h"
 
 int CZORBITUpdateApp::Run() {
   // No main window stays behind start-up, so no message loop follows it.
@@ -12,7 +12,7 @@ int CZORBITUpdateApp::Run() {
 }
 
 bool CZORBITUpdateApp::InitInstance() {
-  const UpdaterEnvironment environment = UpdaterEnvironment::BuiltIn();
+  const UpdaterEnvironment environment = BuiltInUpdaterEnvironment();
   // An update cut short is completed or rolled back before this run reads
   // the installed version.
   if (auto directory = zorbit::CInstallDirectory::Open(environment.programDirectory))

@@ -13,13 +13,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "UpdateRun.h"
-#include "platform/DesktopEntry.h"
-#include "platform/ProcessStart.h"
-#include "platform/RunningProcess.h"
+#include "core/updater/UpdateRun.h"
+#include "platform/qt/DesktopEntry.h"
+#include "core/platform/Processes.h"
 #include "skin/DialogUnits.h"
-#include "update/Manifest.h"
-#include "update/ProductNames.h"
+#include "core/update/Manifest.h"
+#include "core/update/ProductNames.h"
 
 namespace {
 using zorbit::kClientProgram;

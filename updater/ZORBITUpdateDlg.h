@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "UpdateData.h"
-#include "UpdateView.h"
+#include "BuiltInEnvironment.h"
+#include "core/updater/UpdateView.h"
 
 class QLabel;
 class QProgressBar;
@@ -21,7 +21,7 @@ class QTimer;
 class CZORBITUpdateDlg : public QDialog, public UpdateView {
   Q_OBJECT
  public:
-  explicit CZORBITUpdateDlg(UpdaterEnvironment environment = UpdaterEnvironment::BuiltIn(),
+  explicit CZORBITUpdateDlg(UpdaterEnvironment environment = BuiltInUpdaterEnvironment(),
                             QWidget* parent = nullptr);
   ~CZORBITUpdateDlg() override;
 

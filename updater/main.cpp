@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "ZORBITUpdateApp.h"
-#include "platform/ProgramStart.h"
-#include "update/ProductNames.h"
+#include "platform/posix/ProgramStart.h"
+#include "core/update/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no window.

@@ -1,15 +1,16 @@
+#include "BuiltInInstallRegistration.h"
+
 #include "EngineVersion.h"
-#include "InstallRegistration.h"
-#include "SystemProductName.h"
-#include "platform/InstallMarkerStore.h"
+#include "core/platform/InstallMarkerStore.h"
+#include "core/platform/SystemInfo.h"
 
-InstallReportSources InstallReportSources::System() {
-  return {ReadHostName, ReadEngineVersion, ReadSystemProductName};
+InstallReportSources SystemInstallReportSources() {
+  return {zorbit::platform::ReadHostName, ReadEngineVersion, zorbit::platform::ReadSystemProductName};
 }
 
-InstallRegistrationSettings InstallRegistrationSettings::BuiltIn() {
+InstallRegistrationSettings BuiltInInstallRegistrationSettings() {
   return {zorbit::platform::InstallMarkerStore::DefaultRoot(), LoginService::ServiceEndpoint::BuiltIn(),
-          InstallReportSources::System()};
+          SystemInstallReportSources()};
 }
 
-bool RegisterInstall() { return RegisterInstall(InstallRegistrationSettings::BuiltIn()); }
+bool RegisterInstall() { return RegisterInstall(BuiltInInstallRegistrationSettings()); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XmlEventReader.h"
+#include "core/stats/XmlEventReader.h"
 
 namespace LoginService {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/TempDir.h"
-#include "platform/AutostartEntry.h"
+#include "platform/posix/AutostartEntry.h"
 
 using zorbit::platform::CAutostartEntry;
 

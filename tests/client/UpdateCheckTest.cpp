@@ -10,10 +10,10 @@
 #include "support/HttpTestServer.h"
 #include "support/StandInProcess.h"
 #include "support/TempDir.h"
-#include "update/Manifest.h"
-#include "update/FailedUpdate.h"
-#include "update/ReleaseSignature.h"
-#include "update/SignatureVerifier.h"
+#include "core/update/Manifest.h"
+#include "core/update/FailedUpdate.h"
+#include "core/update/ReleaseSignature.h"
+#include "core/update/SignatureVerifier.h"
 
 
 namespace zorbit::test {

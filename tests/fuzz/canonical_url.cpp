@@ -4,9 +4,10 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "update/Internet.h"
+#include "platform/posix/Internet.h"
 
 using namespace zorbit;
+using namespace zorbit::platform;
 
 namespace {
 bool IsUnsafe(unsigned char c) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/DesktopFile.h"
+#include "platform/posix/DesktopFile.h"
 
 using namespace zorbit::platform;
 

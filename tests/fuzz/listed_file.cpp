@@ -5,10 +5,11 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "update/Internet.h"
-#include "update/ListedFile.h"
+#include "platform/posix/Internet.h"
+#include "core/update/ListedFile.h"
 
 using namespace zorbit;
+using namespace zorbit::platform;
 
 namespace {
 constexpr std::string_view kProgramDirectory = "/opt/zorbit/";

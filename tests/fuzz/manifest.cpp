@@ -2,9 +2,9 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "update/Manifest.h"
-#include "update/ProfileReader.h"
-#include "update/VersionRule.h"
+#include "core/update/Manifest.h"
+#include "core/update/ProfileReader.h"
+#include "core/update/VersionRule.h"
 
 using namespace zorbit;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "update/ReleaseSignature.h"
+#include "core/update/ReleaseSignature.h"
 
 using namespace zorbit;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "client/stats/SoapResponseReader.h"
+#include "core/stats/SoapResponseReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body = zorbit::fuzz::AsText(data, size);

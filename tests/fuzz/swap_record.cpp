@@ -3,8 +3,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "update/ListedFile.h"
-#include "update/ReleaseSwap.h"
+#include "core/update/ListedFile.h"
+#include "core/update/ReleaseSwap.h"
 
 using namespace zorbit;
 

@@ -2,8 +2,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "platform/DesktopEntry.h"
-#include "platform/DesktopFile.h"
+#include "platform/qt/DesktopEntry.h"
+#include "platform/posix/DesktopFile.h"
 #include "support/TempDir.h"
 
 namespace zorbit::platform {

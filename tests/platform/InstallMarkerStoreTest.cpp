@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "support/TempDir.h"
-#include "platform/InstallMarkerStore.h"
+#include "core/platform/InstallMarkerStore.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/InstanceChannel.h"
-#include "platform/InstanceLock.h"
+#include "platform/qt/InstanceChannel.h"
+#include "platform/posix/InstanceLock.h"
 
 namespace {
 

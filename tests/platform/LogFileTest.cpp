@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/LogFile.h"
-#include "update/Log.h"
+#include "platform/posix/LogFile.h"
+#include "core/log/Log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/RunningProcess.h"
+#include "core/platform/Processes.h"
 #include "support/TempDir.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include "SoapStubServer.h"
 #include "support/TempDir.h"
 #include "client/stats/EngineVersion.h"
-#include "client/stats/InstallRegistration.h"
+#include "client/stats/BuiltInInstallRegistration.h"
 
 namespace {
 

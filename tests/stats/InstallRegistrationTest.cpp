@@ -4,10 +4,10 @@
 
 #include "SoapStubServer.h"
 #include "support/TempDir.h"
-#include "client/stats/InstallRegistration.h"
-#include "platform/InstallMarkerStore.h"
-#include "platform/LogFile.h"
-#include "update/Log.h"
+#include "core/stats/InstallRegistration.h"
+#include "core/platform/InstallMarkerStore.h"
+#include "platform/posix/LogFile.h"
+#include "core/log/Log.h"
 
 namespace {
 

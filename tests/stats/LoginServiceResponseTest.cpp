@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "SoapStubServer.h"
-#include "client/stats/LoginServiceT.h"
+#include "core/stats/LoginServiceT.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/stats/SoapResponseReader.h"
+#include "core/stats/SoapResponseReader.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "ReleaseToolRunner.h"
 #include "TempDir.h"
-#include "update/Manifest.h"
-#include "update/SignatureVerifier.h"
-#include "update/StagedFile.h"
+#include "core/update/Manifest.h"
+#include "core/update/SignatureVerifier.h"
+#include "core/update/StagedFile.h"
 
 namespace {
 

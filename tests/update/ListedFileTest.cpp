@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "update/ListedFile.h"
-#include "update/ProgramDirectory.h"
+#include "core/update/ListedFile.h"
+#include "core/platform/ProgramDirectory.h"
+#include "core/update/ProgramDirectory.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ TEST(ProgramDirectoryTest, CutsAfterLastSlash) {
 }
 
 TEST(ProgramDirectoryTest, IsTheRunningTestsDirectory) {
-  const std::string dir = zorbit::GetProgramDirectory();
+  const std::string dir = zorbit::platform::GetProgramDirectory();
   ASSERT_FALSE(dir.empty());
   EXPECT_EQ(dir.back(), '/');
-  EXPECT_EQ(dir + "update_tests", zorbit::GetExecutablePath());
+  EXPECT_EQ(dir + "update_tests", zorbit::platform::GetExecutablePath());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "update/Manifest.h"
-#include "update/ProfileReader.h"
+#include "core/update/Manifest.h"
+#include "core/update/ProfileReader.h"
 
 namespace {
 

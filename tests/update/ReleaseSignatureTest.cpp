@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "TempDir.h"
-#include "update/InstallDirectory.h"
-#include "update/ReleaseSignature.h"
-#include "update/SignatureVerifier.h"
-#include "update/StagedFile.h"
+#include "core/update/InstallDirectory.h"
+#include "core/update/ReleaseSignature.h"
+#include "core/update/SignatureVerifier.h"
+#include "core/update/StagedFile.h"
 
 namespace {
 

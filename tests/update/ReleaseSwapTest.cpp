@@ -7,11 +7,11 @@
 #include <tuple>
 
 #include "TempDir.h"
-#include "update/InstallDirectory.h"
-#include "update/Manifest.h"
-#include "update/ReleaseSignature.h"
-#include "update/ReleaseSwap.h"
-#include "update/SignatureVerifier.h"
+#include "core/update/InstallDirectory.h"
+#include "core/update/Manifest.h"
+#include "core/update/ReleaseSignature.h"
+#include "core/update/ReleaseSwap.h"
+#include "core/update/SignatureVerifier.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct StagedInstallation {
     dir.Write(path + ".upg.sig", FormatSignatureFile(*signature));
   }
 
-  CInstallDirectory Open() const { return *CInstallDirectory::Open(dir.Path()); }
+  std::unique_ptr<CInstallDirectory> Open() const { return CInstallDirectory::Open(dir.Path()); }
 
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
@@ -64,7 +64,7 @@ const std::map<std::string, std::string> kNewRelease{
 TEST(ReleaseSwapTest, SwapsEveryFileAndPromotesTheManifest) {
   StagedInstallation install;
   auto directory = install.Open();
-  ASSERT_TRUE(SwapInRelease(directory, "1.2", {"a", "sub\\b", "c"}, {}));
+  ASSERT_TRUE(SwapInRelease(*directory, "1.2", {"a", "sub\\b", "c"}, {}));
   EXPECT_EQ(install.Files(), kNewRelease);
 }
 
@@ -73,7 +73,7 @@ TEST(ReleaseSwapTest, UpdaterStaysStagedForTheClient) {
   install.Stage("ZORBITUpdate", "ZORBITUpdate", "new updater");
   install.dir.Write("ZORBITUpdate", "old updater");
   auto directory = install.Open();
-  ASSERT_TRUE(SwapInRelease(directory, "1.2", {"a", "sub\\b", "c", "ZORBITUpdate"}, {"ZORBITUpdate"}));
+  ASSERT_TRUE(SwapInRelease(*directory, "1.2", {"a", "sub\\b", "c", "ZORBITUpdate"}, {"ZORBITUpdate"}));
   EXPECT_EQ(install.dir.Read("ZORBITUpdate"), "old updater");
   EXPECT_EQ(install.dir.Read("ZORBITUpdate.upg"), "new updater");
   EXPECT_TRUE(install.dir.Exists("ZORBITUpdate.upg.sig"));
@@ -87,14 +87,14 @@ void SwapSteps(StagedInstallation& install, int steps) {
   const std::vector<std::function<void()>> kSteps{
       [&] {
         SwapRecord record{SwapRecord::State::kSwapping, "1.2", {{"a", true}, {"sub\\b", true}, {"c", false}}};
-        directory.WriteAtomically(kSwapRecordName, FormatSwapRecord(record));
+        directory->WriteAtomically(kSwapRecordName, FormatSwapRecord(record));
       },
-      [&] { directory.Rename("a", "a.old"); },
-      [&] { directory.Rename("a.upg", "a"); },
-      [&] { directory.Rename("sub/b", "sub/b.old"); },
-      [&] { directory.Rename("sub/b.upg", "sub/b"); },
-      [&] { directory.Rename("c.upg", "c"); },
-      [&] { directory.Rename(kUpdateManifestName, kInstalledManifestName); },
+      [&] { directory->Rename("a", "a.old"); },
+      [&] { directory->Rename("a.upg", "a"); },
+      [&] { directory->Rename("sub/b", "sub/b.old"); },
+      [&] { directory->Rename("sub/b.upg", "sub/b"); },
+      [&] { directory->Rename("c.upg", "c"); },
+      [&] { directory->Rename(kUpdateManifestName, kInstalledManifestName); },
   };
   for (int step = 0; step < steps; ++step) kSteps[step]();
 }
@@ -108,7 +108,7 @@ TEST_P(InterruptedSwapTest, NextStartLeavesOneWholeRelease) {
 
   auto directory = install.Open();
   const CSignatureVerifier verifier({install.publicKey});
-  const RecoveryOutcome outcome = RecoverInterruptedUpdate(directory, verifier, {});
+  const RecoveryOutcome outcome = RecoverInterruptedUpdate(*directory, verifier, {});
 
   const bool promoted = std::get<0>(GetParam()) == 7;
   const bool recordWritten = std::get<0>(GetParam()) >= 1;
@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, InterruptedSwapTest,
 TEST(InterruptedStagingTest, IsClearedAway) {
   StagedInstallation install;
   auto directory = install.Open();
-  ASSERT_TRUE(BeginStaging(directory, "1.2", {"a", "sub\\b", "c"}));
+  ASSERT_TRUE(BeginStaging(*directory, "1.2", {"a", "sub\\b", "c"}));
   install.dir.Write("c.upg", "half of c");
-  EXPECT_EQ(RecoverInterruptedUpdate(directory, CSignatureVerifier({install.publicKey}), {}),
+  EXPECT_EQ(RecoverInterruptedUpdate(*directory, CSignatureVerifier({install.publicKey}), {}),
             RecoveryOutcome::kRolledBack);
   auto files = install.Files();
   files.erase("update.ini");
@@ -149,9 +149,9 @@ TEST(InterruptedSwapTest, WaitsWhileAnotherProcessUpdates) {
   StagedInstallation install;
   SwapSteps(install, 2);
   auto updating = install.Open();
-  ASSERT_TRUE(LockForUpdate(updating));
+  ASSERT_TRUE(LockForUpdate(*updating));
   auto starting = install.Open();
-  EXPECT_EQ(RecoverInterruptedUpdate(starting, CSignatureVerifier({install.publicKey}), {}), RecoveryOutcome::kBusy);
+  EXPECT_EQ(RecoverInterruptedUpdate(*starting, CSignatureVerifier({install.publicKey}), {}), RecoveryOutcome::kBusy);
   EXPECT_TRUE(install.dir.Exists(kSwapRecordName));
 }
 

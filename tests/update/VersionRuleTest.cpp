@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "update/VersionRule.h"
+#include "core/update/VersionRule.h"
 
 namespace {
 

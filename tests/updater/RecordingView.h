@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "updater/UpdateView.h"
+#include "core/updater/UpdateView.h"
 
 namespace zorbit::test {
 

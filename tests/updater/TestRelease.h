@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "update/ReleaseSignature.h"
-#include "update/SignatureVerifier.h"
+#include "core/update/ReleaseSignature.h"
+#include "core/update/SignatureVerifier.h"
 
 namespace zorbit::test {
 

@@ -13,10 +13,10 @@
 #include "support/HttpTestServer.h"
 #include "support/StandInProcess.h"
 #include "support/TempDir.h"
-#include "update/Manifest.h"
-#include "platform/RunningProcess.h"
-#include "update/Log.h"
-#include "updater/UpdateRun.h"
+#include "core/update/Manifest.h"
+#include "core/platform/Processes.h"
+#include "core/log/Log.h"
+#include "core/updater/UpdateRun.h"
 
 
 namespace zorbit::test {

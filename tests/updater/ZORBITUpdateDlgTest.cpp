@@ -16,7 +16,7 @@
 #include "support/HttpTestServer.h"
 #include "support/StandInProcess.h"
 #include "support/TempDir.h"
-#include "update/Manifest.h"
+#include "core/update/Manifest.h"
 #include "updater/ZORBITUpdateDlg.h"
 
 

@@ -1,0 +1,179 @@
+#include "UpdateRun.h"
+
+#include "core/platform/Processes.h"
+#include "core/update/FailedUpdate.h"
+#include "core/update/ListedFile.h"
+#include "core/log/Log.h"
+#include "core/update/ReleaseSwap.h"
+#include "core/update/SignedManifest.h"
+#include "core/update/StagedFile.h"
+#include "core/update/VersionRule.h"
+
+namespace {
+constexpr char kLog[] = "update";
+constexpr char kConnecting[] = "正在连接到服务器...";
+constexpr char kNoNetwork[] = "连接服务器失败，请检查网络！";
+constexpr char kReadingVersion[] = "读取版本信息...";
+constexpr char kConnectFailed[] = "连接服务器失败！";
+constexpr char kVersionFailed[] = "读取版本失败！";
+constexpr char kAlreadyCurrent[] = "您现在用的版本已是最新的！";
+constexpr char kNewVersion[] = "发现新的版本:";
+constexpr char kDownloading[] = "正在下载文件：";
+constexpr char kFileFailed[] = "读取更新文件失败！";
+constexpr char kFileDone[] = "完成更新!";
+constexpr char kRunComplete[] = "完成更新！";
+constexpr char kOkText[] = "确定(&O)";
+constexpr char kClientRunning[] = "已在运行！\n请先关闭程序才能进行更新！\n如果选择确定将强行关闭程序！";
+}  // namespace
+
+void CUpdateRun::EndWithFailure(const char* status) {
+  // Once the window asked the worker to stop, it is closing: the failure of
+  // a cut-short transfer is nobody's news.
+  if (Stopped()) return;
+  zorbit::log::Error(kLog, std::string("update run ended: ") + status);
+  m_view.ShowStatus(status);
+  m_view.ShowButton(UpdateView::kOkButton, false);
+  m_view.ShowButton(UpdateView::kCancelButton, true);
+}
+
+void CUpdateRun::EndWithFailedRelease(const char* status) {
+  if (Stopped()) return;
+  zorbit::CFailedUpdateRecord(m_data.failedUpdatePath).Record(m_data.remoteVersion);
+  EndWithFailure(status);
+}
+
+int CUpdateRun::UpdateThreadProc() {
+  m_view.ShowStatus(kConnecting);
+  m_view.ShowButton(UpdateView::kCancelButton, true);
+  m_view.ShowButton(UpdateView::kOkButton, false);
+
+  if (!m_data.internet || !m_data.isConnected || !m_data.isConnected()) {
+    EndWithFailure(kNoNetwork);
+    return 0;
+  }
+  if (Stopped()) return 0;
+
+  m_view.ShowStatus(kReadingVersion);
+  m_directory = zorbit::CInstallDirectory::Open(m_data.programDirectory);
+  if (!m_directory) {
+    EndWithFailure(kVersionFailed);
+    return 0;
+  }
+  const zorbit::ManifestFetch fetch =
+      zorbit::FetchSignedManifest(*m_data.internet, m_data.manifestUrl, *m_data.verifier, *m_directory,
+                                  zorbit::kUpdateManifestName, &m_view);
+  m_data.lastDownloadResult = fetch.result == zorbit::ManifestFetch::Result::kVerified;
+  if (fetch.result == zorbit::ManifestFetch::Result::kUnreachable) {
+    EndWithFailure(kConnectFailed);
+    return 0;
+  }
+  if (!m_data.lastDownloadResult || m_data.installedVersion.empty()) {
+    EndWithFailure(kVersionFailed);
+    return 0;
+  }
+  m_manifest = fetch.manifest;
+  m_data.remoteVersion = m_manifest.version;
+  if (!zorbit::IsNewerVersion(m_data.remoteVersion, m_data.installedVersion)) {
+    m_view.ShowStatus(kAlreadyCurrent);
+    m_view.ShowButton(UpdateView::kOkButton, false);
+    m_view.ShowButton(UpdateView::kCancelButton, true);
+    m_view.SetButtonText(UpdateView::kCancelButton, kOkText);
+    return 0;
+  }
+  m_view.ShowStatus(kNewVersion + m_data.section + " " + m_data.remoteVersion);
+  if (Stopped()) return 0;
+  RunUpdate();
+  return 0;
+}
+
+void CUpdateRun::RunUpdate() {
+  if (const auto client = FindRunningClient()) {
+    // Any answer but OK ends the run with the new-version text still shown.
+    if (!m_view.AskOkCancel(m_data.section + kClientRunning) || Stopped()) return;
+    zorbit::log::Info(kLog, "closing the running client, pid " + std::to_string(*client));
+    if (m_data.closeClient) m_data.closeClient(*client);
+  }
+  // One update at a time per installation, and none while a client's
+  // start-up is mending an interrupted one.
+  if (!zorbit::LockForUpdate(*m_directory)) {
+    zorbit::log::Error(kLog, "another process is updating " + m_data.programDirectory);
+    EndWithFailure(kFileFailed);
+    return;
+  }
+  if (!StageAll()) return;
+
+  const zorbit::SwapOptions options{zorbit::kUpdaterListedValue};
+  if (!zorbit::SwapInRelease(*m_directory, m_data.remoteVersion, m_manifest.files, options)) {
+    EndWithFailedRelease(kFileFailed);
+    return;
+  }
+  m_data.completed = true;
+  zorbit::CFailedUpdateRecord(m_data.failedUpdatePath).Clear();
+  m_view.ShowVersion(m_data.section + " " + m_data.remoteVersion);
+  m_view.ShowStatus(kRunComplete);
+  // OK has its text before it shows: the window never shows it half set.
+  m_view.SetButtonText(UpdateView::kOkButton, kOkText);
+  m_view.ShowButton(UpdateView::kOkButton, true);
+  m_view.ShowButton(UpdateView::kCancelButton, false);
+}
+
+bool CUpdateRun::StageAll() {
+  if (!zorbit::BeginStaging(*m_directory, m_data.remoteVersion, m_manifest.files)) {
+    EndWithFailedRelease(kFileFailed);
+    return false;
+  }
+  for (const std::string& value : m_manifest.files) {
+    if (Stopped() || !UpdateListedFile(value)) {
+      zorbit::AbandonStaging(*m_directory, m_manifest.files);
+      return false;
+    }
+  }
+  if (!Stopped()) return true;
+  zorbit::AbandonStaging(*m_directory, m_manifest.files);
+  return false;
+}
+
+bool CUpdateRun::UpdateListedFile(const std::string& value) {
+  const auto file = zorbit::ResolveListedFile(m_data.programDirectory, m_data.baseUrl, value);
+  if (!file) {
+    zorbit::log::Error(kLog, "the listed value \"" + value + "\" is refused");
+    EndWithFailedRelease(kFileFailed);
+    return false;
+  }
+  // The signature first: it says how long the file is, so the download has
+  // a bound before its first byte.
+  std::string signatureUrl = file->url + zorbit::kSignatureSuffix;
+  zorbit::RequestHandle request = zorbit::OpenUrl(*m_data.internet, signatureUrl);
+  if (!request) {
+    EndWithFailure(kConnectFailed);
+    return false;
+  }
+  const auto signature = zorbit::ReceiveSignature(*request, signatureUrl);
+  if (Stopped()) return false;
+  if (!signature || signature->release != m_data.remoteVersion) {
+    zorbit::log::Error(kLog, value + ": " + (signature ? "signed for release " + signature->release : "no usable signature"));
+    EndWithFailedRelease(kFileFailed);
+    return false;
+  }
+  std::string url = file->url;
+  request = zorbit::OpenUrl(*m_data.internet, url);
+  if (!request) {
+    EndWithFailure(kConnectFailed);
+    return false;
+  }
+  m_view.ShowStatus(kDownloading + value);
+  m_data.lastDownloadResult =
+      zorbit::StageListedFile(*request, *m_directory, *file, *signature, *m_data.verifier, &m_view);
+  request.reset();
+  if (Stopped()) return false;
+  if (!m_data.lastDownloadResult) {
+    EndWithFailedRelease(kFileFailed);
+    return false;
+  }
+  m_view.ShowStatus(value + kFileDone);
+  return true;
+}
+
+std::optional<zorbit::platform::ProcessId> CUpdateRun::FindRunningClient() const {
+  return zorbit::platform::FindProcessByName(m_data.section, m_data.programDirectory);
+}

@@ -1,0 +1,43 @@
+#include "ProgramStart.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "BuildSettings.h"
+#include "LogFile.h"
+#include "core/log/Log.h"
+
+namespace zorbit::platform {
+
+std::string VersionLine(const std::string& programName) {
+  return programName + " " + settings::kReleaseVersion;
+}
+
+bool AsksForVersion(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  return false;
+}
+
+int CountPublicKeys(const std::string& setting) {
+  int count = 0;
+  std::istringstream keys(setting);
+  for (std::string key; std::getline(keys, key, ',');)
+    if (key.find_first_not_of(" \t") != std::string::npos) ++count;
+  return count;
+}
+
+void StartProgramLog(const std::string& programName) {
+  InstallLogFile(programName);
+  std::ostringstream started;
+  started << VersionLine(programName) << " started, pid " << getpid()
+          << "; update server " << settings::kUpdateBaseUrl << ", portal " << settings::kPortalUrl
+          << ", company site " << settings::kCompanyUrl << ", statistics service " << settings::kStatsHost
+          << ":" << settings::kStatsPort << " namespace " << settings::kStatsNamespace << ", "
+          << CountPublicKeys(settings::kUpdatePublicKeys) << " public key(s) built in";
+  log::Info("start", started.str());
+}
+
+}  // namespace zorbit::platform
