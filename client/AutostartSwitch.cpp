@@ -1,9 +1,9 @@
 #include "AutostartSwitch.h"
 
-#include "platform/posix/AutostartEntry.h"
+#include "core/platform/Autostart.h"
 #include "core/log/Log.h"
 
-CAutostartSwitch::CAutostartSwitch(const zorbit::platform::CAutostartEntry& entry,
+CAutostartSwitch::CAutostartSwitch(const zorbit::platform::AutostartEntry& entry,
                                    std::string programPath)
     : m_entry(entry), m_programPath(std::move(programPath)) {}
 

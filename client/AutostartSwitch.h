@@ -3,7 +3,7 @@
 #include <string>
 
 namespace zorbit::platform {
-class CAutostartEntry;
+class AutostartEntry;
 }
 
 // The main menu's start-with-the-desktop item. The flag says whether the
@@ -11,7 +11,7 @@ class CAutostartEntry;
 // finds the entry, and the switch acts on the flag, not on a fresh look.
 class CAutostartSwitch {
  public:
-  CAutostartSwitch(const zorbit::platform::CAutostartEntry& entry, std::string programPath);
+  CAutostartSwitch(const zorbit::platform::AutostartEntry& entry, std::string programPath);
 
   // As the menu opens: true when the item gets its check mark.
   bool OnMenuOpening();
@@ -21,6 +21,6 @@ class CAutostartSwitch {
   bool m_bAutoStart = false;
 
  private:
-  const zorbit::platform::CAutostartEntry& m_entry;
+  const zorbit::platform::AutostartEntry& m_entry;
   std::string m_programPath;
 };

@@ -10,7 +10,7 @@
 #include "core/platform/Connectivity.h"
 #include "core/platform/InstallMarkerStore.h"
 #include "platform/qt/InstanceChannel.h"
-#include "platform/posix/InstanceLock.h"
+#include "core/platform/InstanceLock.h"
 #include "core/platform/Processes.h"
 #include "skin/SkinLibrary.h"
 #include "core/update/ListedFile.h"

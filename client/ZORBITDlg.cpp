@@ -59,8 +59,8 @@ QAction* AddCommand(QMenu& menu, const QString& text, int id) {
 CZORBITDlg::CZORBITDlg(const QString& instanceName, QWidget* parent)
     : QDialog(parent, Qt::Window),
       m_icon(ApplicationIcon()),
-      m_autostartEntry(kProductDisplayName),
-      m_autostart(m_autostartEntry, zorbit::platform::GetExecutablePath()) {
+      m_autostartEntry(zorbit::platform::OpenAutostartEntry(kProductDisplayName)),
+      m_autostart(*m_autostartEntry, zorbit::platform::GetExecutablePath()) {
   OnCreate(instanceName);
   m_bCreated = OnInitDialog();
 }

@@ -7,7 +7,7 @@
 #include "AutostartSwitch.h"
 #include "ResizeRule.h"
 #include "WebUIController.h"
-#include "platform/posix/AutostartEntry.h"
+#include "core/platform/Autostart.h"
 
 class CWebBrowser2;
 class QMenu;
@@ -77,7 +77,7 @@ class CZORBITDlg : public QDialog {
   QSystemTrayIcon* m_trayIcon = nullptr;
   zorbit::client::CRect m_rcClient;
   QIcon m_icon;
-  zorbit::platform::CAutostartEntry m_autostartEntry;
+  std::unique_ptr<zorbit::platform::AutostartEntry> m_autostartEntry;
   CAutostartSwitch m_autostart;
   zorbit::platform::CInstanceServer* m_instanceServer = nullptr;
   int m_timerId = 0;

@@ -3,13 +3,14 @@
 
 #include "ChineseQtTexts.h"
 #include "ZORBITApp.h"
-#include "platform/posix/ProgramStart.h"
+#include "core/log/ProgramStart.h"
+#include "core/platform/ProgramLog.h"
 #include "core/update/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no instance check.
-  if (zorbit::platform::AsksForVersion(argc, argv)) {
-    std::puts(zorbit::platform::VersionLine(zorbit::kClientProgram).c_str());
+  if (zorbit::log::AsksForVersion(argc, argv)) {
+    std::puts(zorbit::log::VersionLine(zorbit::kClientProgram).c_str());
     return 0;
   }
   zorbit::platform::StartProgramLog(zorbit::kClientProgram);

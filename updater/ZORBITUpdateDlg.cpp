@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "core/updater/UpdateRun.h"
-#include "platform/qt/DesktopEntry.h"
+#include "core/platform/DesktopShortcut.h"
 #include "core/platform/Processes.h"
 #include "skin/DialogUnits.h"
 #include "core/update/Manifest.h"

@@ -2,13 +2,14 @@
 #include <cstdio>
 
 #include "ZORBITUpdateApp.h"
-#include "platform/posix/ProgramStart.h"
+#include "core/log/ProgramStart.h"
+#include "core/platform/ProgramLog.h"
 #include "core/update/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no window.
-  if (zorbit::platform::AsksForVersion(argc, argv)) {
-    std::puts(zorbit::platform::VersionLine(zorbit::kUpdaterProgram).c_str());
+  if (zorbit::log::AsksForVersion(argc, argv)) {
+    std::puts(zorbit::log::VersionLine(zorbit::kUpdaterProgram).c_str());
     return 0;
   }
   zorbit::platform::StartProgramLog(zorbit::kUpdaterProgram);

@@ -1,7 +1,6 @@
-#include "AutostartEntry.h"
+#include "platform/posix/AutostartEntry.h"
 
-#include "AtomicFile.h"
-#include "DesktopFile.h"
+#include "platform/posix/AtomicFile.h"
 
 #include <sys/stat.h>
 
@@ -21,6 +20,10 @@ std::string DefaultAutostartDirectory() {
     return std::string(config) + "/autostart";
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "") + "/.config/autostart";
+}
+
+std::unique_ptr<AutostartEntry> OpenAutostartEntry(const std::string& displayName) {
+  return std::make_unique<CAutostartEntry>(displayName);
 }
 
 CAutostartEntry::CAutostartEntry(std::string displayName, std::string directory)

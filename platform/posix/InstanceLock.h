@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "core/platform/InstanceLock.h"
+
 namespace zorbit::platform {
 
-// Marks a running copy of a program by an exclusive lock on a file named by
-// the instance name, in $XDG_RUNTIME_DIR (or the temp dir with the user id).
-// The lock is held for the rest of the process's life and the kernel drops
-// it when the process dies, so a crashed copy never blocks the next one.
-// Returns true when this process now holds it (the first copy). A lock file
-// that cannot be opened at all also counts as first copy.
-bool AcquireInstanceLock(const std::string& instanceName);
+// AcquireInstanceLock here takes an exclusive flock on a file named by the
+// instance name, in $XDG_RUNTIME_DIR (or the temp dir with the user id). A
+// lock file that cannot be opened at all also counts as first copy.
 
 std::string InstanceLockPath(const std::string& instanceName);
 

@@ -1,4 +1,6 @@
-#include "DesktopEntry.h"
+#include "platform/qt/DesktopEntry.h"
+
+#include "core/platform/DesktopShortcut.h"
 
 #include "platform/posix/AtomicFile.h"
 #include "platform/posix/DesktopFile.h"

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/platform/DesktopShortcut.h"
+
 namespace zorbit::platform {
 
 // The user's desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs, by default
@@ -12,11 +14,8 @@ std::string DesktopDirectory();
 std::string FormatDesktopEntry(const std::string& displayName, const std::string& programPath,
                                const std::string& iconPath);
 
-// Writes `displayName`.desktop into the desktop folder (created when
-// missing), replacing an entry of that name in one rename, and makes it
-// executable so file managers start it. False when it could not be written;
-// an older entry then stays as it was.
-bool WriteDesktopShortcut(const std::string& displayName, const std::string& programPath,
-                          const std::string& iconPath);
+// WriteDesktopShortcut here writes `displayName`.desktop into the desktop
+// folder (created when missing), replacing an entry of that name in one
+// rename, and makes it executable so file managers start it.
 
 }  // namespace zorbit::platform

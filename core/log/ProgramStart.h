@@ -2,8 +2,9 @@
 
 #include <string>
 
-// What both programs do first: answer --version, and begin their log.
-namespace zorbit::platform {
+// What both programs do first: answer --version, and begin their log
+// (zorbit::platform::StartProgramLog) with the line StartLine gives.
+namespace zorbit::log {
 
 // "ZORBIT 1.2": the program's name and the release version built in.
 std::string VersionLine(const std::string& programName);
@@ -12,11 +13,11 @@ std::string VersionLine(const std::string& programName);
 // every other argument is ignored.
 bool AsksForVersion(int argc, const char* const* argv);
 
-// Sends this process's log to the program's log file and logs the version
-// and the built-in settings (of the public keys only how many there are).
-void StartProgramLog(const std::string& programName);
+// The log's first line: the version, the process and the built-in settings
+// (of the public keys only how many there are).
+std::string StartLine(const std::string& programName, long long processId);
 
 // How many comma-separated keys a public-key setting holds.
 int CountPublicKeys(const std::string& setting);
 
-}  // namespace zorbit::platform
+}  // namespace zorbit::log

@@ -1,15 +1,11 @@
 #include "ProgramStart.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <sstream>
 
 #include "BuildSettings.h"
-#include "LogFile.h"
-#include "core/log/Log.h"
 
-namespace zorbit::platform {
+namespace zorbit::log {
 
 std::string VersionLine(const std::string& programName) {
   return programName + " " + settings::kReleaseVersion;
@@ -29,15 +25,14 @@ int CountPublicKeys(const std::string& setting) {
   return count;
 }
 
-void StartProgramLog(const std::string& programName) {
-  InstallLogFile(programName);
+std::string StartLine(const std::string& programName, long long processId) {
   std::ostringstream started;
-  started << VersionLine(programName) << " started, pid " << getpid()
+  started << VersionLine(programName) << " started, pid " << processId
           << "; update server " << settings::kUpdateBaseUrl << ", portal " << settings::kPortalUrl
           << ", company site " << settings::kCompanyUrl << ", statistics service " << settings::kStatsHost
           << ":" << settings::kStatsPort << " namespace " << settings::kStatsNamespace << ", "
           << CountPublicKeys(settings::kUpdatePublicKeys) << " public key(s) built in";
-  log::Info("start", started.str());
+  return started.str();
 }
 
-}  // namespace zorbit::platform
+}  // namespace zorbit::log
