@@ -3,7 +3,8 @@
 # their tests run under Wine, headless.
 #
 #   scripts/windows.sh build [-DNAME=VALUE...]   cross-build into build-windows/
-#   scripts/windows.sh test                      build with loopback settings, run the tests under Wine
+#   scripts/windows.sh test                      the same with the test build's loopback
+#                                                settings, then the tests under Wine
 #
 # Installs what it needs (idempotent) and builds libsodium for Windows once,
 # from Debian's own source package, into build-windows/deps/.
@@ -13,6 +14,9 @@ root=$PWD
 build=${ZORBIT_WINDOWS_BUILD:-build-windows}
 deps=$root/$build/deps
 prefix=$deps/prefix
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 note() { echo "windows: $*"; }
 timed() {  # timed LABEL COMMAND...: runs it and prints how long it took
@@ -35,19 +39,17 @@ install_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   note "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # apt-get with its own source list, lists and cache under deps/apt: the
-# system's apt configuration stays as it is.
+# system's apt configuration stays as it is, and no root is needed.
 scratch_apt() {
   local apt=$deps/apt
-  "${sudo_cmd[@]}" apt-get -qq -o Dir::Etc::SourceList="$apt/sources.list" \
+  apt-get -qq -o Dir::Etc::SourceList="$apt/sources.list" \
     -o Dir::Etc::SourceParts="$apt/sources.list.d" -o Dir::State::Lists="$apt/lists" \
     -o Dir::Cache="$apt/cache" "$@"
 }
@@ -75,8 +77,6 @@ build_libsodium() {
     note "libsodium: cached in $prefix"
     return 0
   fi
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   write_source_entries
   scratch_apt update
   local src=$deps/src
@@ -127,7 +127,9 @@ run_tests() {
   unset DISPLAY WAYLAND_DISPLAY
   # A server still running for this prefix would sit outside the namespace.
   wineserver -k 2>/dev/null || true
-  unshare -n bash -c '
+  local netns=(unshare -n)
+  [ "$(id -u)" -eq 0 ] || netns=(unshare -rn)  # a user namespace for the network one
+  "${netns[@]}" bash -c '
     set -u
     ip link set lo up
     trap "wineserver -k 2>/dev/null || true" EXIT
