@@ -95,7 +95,7 @@ build_libsodium() {
     make -j2 >"$deps/libsodium-make.log" 2>&1
     make install >>"$deps/libsodium-make.log" 2>&1
   )
-  rm -rf "$src"
+  rm -rf "$src" "$deps/apt"
 }
 
 configure_and_build() {
