@@ -1,17 +1,27 @@
 #include "TempDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace zorbit::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zorbit-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern + "/";
+  // Creating a directory fails when the name is taken, so a fresh random
+  // name is as safe as mkdtemp's, which mingw lacks.
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path = base / ("zorbit-test-" + std::to_string(random()));
+    std::error_code error;
+    if (!std::filesystem::create_directory(path, error)) continue;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
+    m_path = path.generic_string() + "/";
+    return;
+  }
+  throw std::runtime_error("no fresh temporary directory");
 }
 
 TempDir::~TempDir() {
