@@ -82,3 +82,5 @@ if(ZORBIT_BUILD_TESTS)
   file(WRITE "${CMAKE_BINARY_DIR}/CTestCustom.cmake"
        "set(CTEST_CUSTOM_TESTS_IGNORE ProgramDirectoryTest.IsTheRunningTestsDirectory)\n")
 endif()
+
+add_subdirectory(win32)

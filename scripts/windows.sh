@@ -31,6 +31,9 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   cmake ninja-build make ccache dpkg-dev autoconf automake libtool iproute2
   libboost1.81-dev googletest
+  # The window tests: a display, screenshots, Wine's own fonts (the caption
+  # buttons' glyphs), Chinese glyphs, the icon maker.
+  xvfb imagemagick fonts-wine fonts-noto-cjk python3
 )
 
 install_packages() {
