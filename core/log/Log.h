@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 // The programs' one log. Every library writes through these calls; the
@@ -15,6 +16,10 @@ enum class Level { kInfo, kWarning, kError };
 using Sink = std::function<void(Level level, std::string_view category, std::string_view message)>;
 
 void SetSink(Sink sink);
+
+// A message as every log file writes it, after its time and process id:
+// "INFO [update] text". Line breaks become spaces: one message, one line.
+std::string FormatMessageLine(Level level, std::string_view category, std::string_view message);
 void Write(Level level, std::string_view category, std::string_view message);
 
 inline void Info(std::string_view category, std::string_view message) {

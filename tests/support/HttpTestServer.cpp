@@ -1,10 +1,8 @@
 #include "HttpTestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -15,17 +13,16 @@ namespace zorbit::test {
 
 namespace {
 
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+bool SendAll(tcp::socket& socket, const char* data, std::size_t size) {
+  boost::system::error_code error;
+  asio::write(socket, asio::buffer(data, size), error);
+  return !error;
 }
 
-bool SendAll(int fd, const std::string& text) { return SendAll(fd, text.data(), text.size()); }
+bool SendAll(tcp::socket& socket, const std::string& text) { return SendAll(socket, text.data(), text.size()); }
 
 const char* Reason(int status) {
   switch (status) {
@@ -38,22 +35,15 @@ const char* Reason(int status) {
 
 }  // namespace
 
-HttpTestServer::HttpTestServer(unsigned short port) {
-  m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(m_listenFd, 64) != 0) {
-    close(m_listenFd);
-    throw std::runtime_error("HttpTestServer: cannot listen on port " + std::to_string(port));
-  }
-  socklen_t length = sizeof address;
-  getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-  m_port = ntohs(address.sin_port);
+HttpTestServer::HttpTestServer(unsigned short port) : m_listener(m_io) {
+  boost::system::error_code error;
+  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+  m_listener.open(endpoint.protocol(), error);
+  if (!error) m_listener.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) m_listener.bind(endpoint, error);
+  if (!error) m_listener.listen(64, error);
+  if (error) throw std::runtime_error("HttpTestServer: cannot listen on port " + std::to_string(port));
+  m_port = m_listener.local_endpoint().port();
   m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 
@@ -88,13 +78,19 @@ std::vector<std::string> HttpTestServer::RequestHeads() const {
 
 void HttpTestServer::Stop() {
   if (m_stopping.exchange(true)) return;
-  shutdown(m_listenFd, SHUT_RDWR);
+  // A connection to itself wakes the blocked accept.
+  {
+    boost::system::error_code error;
+    tcp::socket waker(m_io);
+    waker.connect(tcp::endpoint(asio::ip::address_v4::loopback(), m_port), error);
+  }
   if (m_acceptor.joinable()) m_acceptor.join();
-  close(m_listenFd);
+  boost::system::error_code ignored;
+  m_listener.close(ignored);
   std::vector<std::thread> workers;
   {
     std::lock_guard lock(m_mutex);
-    for (int fd : m_connections) shutdown(fd, SHUT_RDWR);
+    for (tcp::socket* socket : m_connections) socket->shutdown(tcp::socket::shutdown_both, ignored);
     workers.swap(m_workers);
   }
   for (std::thread& worker : workers) worker.join();
@@ -102,14 +98,13 @@ void HttpTestServer::Stop() {
 
 void HttpTestServer::AcceptLoop() {
   while (!m_stopping) {
-    const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (m_stopping) return;
-      continue;
-    }
+    auto socket = std::make_shared<tcp::socket>(m_io);
+    boost::system::error_code error;
+    m_listener.accept(*socket, error);
+    if (error || m_stopping) continue;
     std::lock_guard lock(m_mutex);
-    m_connections.push_back(fd);
-    m_workers.emplace_back([this, fd] { HandleConnection(fd); });
+    m_connections.push_back(socket.get());
+    m_workers.emplace_back([this, socket] { HandleConnection(*socket); });
   }
 }
 
@@ -127,13 +122,14 @@ std::optional<HttpTestResponse> HttpTestServer::Lookup(const std::string& path) 
   return std::nullopt;
 }
 
-void HttpTestServer::HandleConnection(int fd) {
+void HttpTestServer::HandleConnection(tcp::socket& fd) {
   std::string head;
   char buffer[4096];
+  boost::system::error_code error;
   while (head.find("\r\n\r\n") == std::string::npos) {
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    head.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t n = fd.read_some(asio::buffer(buffer), error);
+    if (error || n == 0) break;
+    head.append(buffer, n);
   }
   const auto firstSpace = head.find(' ');
   const auto secondSpace = head.find(' ', firstSpace + 1);
@@ -178,20 +174,15 @@ void HttpTestServer::HandleConnection(int fd) {
     while (ok && response.endless && !m_stopping && !response.body.empty()) ok = SendAll(fd, response.body);
     if (ok && response.chunked && limit == response.body.size()) SendAll(fd, "0\r\n\r\n");
     if (ok && response.stallAfter) {
-      // Hold the connection open and silent until the test ends it.
-      pollfd waiter{fd, POLLIN, 0};
-      while (!m_stopping && poll(&waiter, 1, 100) >= 0) {
-        if (waiter.revents & (POLLHUP | POLLERR)) break;
-        if ((waiter.revents & POLLIN) && recv(fd, buffer, sizeof buffer, 0) <= 0) break;
+      // Hold the connection open and silent until the client or the test
+      // ends it (Stop shuts the socket down, which ends this read).
+      while (!m_stopping && fd.read_some(asio::buffer(buffer), error) > 0 && !error) {
       }
     }
   }
-  shutdown(fd, SHUT_WR);
-  {
-    std::lock_guard lock(m_mutex);
-    std::erase(m_connections, fd);
-  }
-  close(fd);
+  fd.shutdown(tcp::socket::shutdown_send, error);
+  std::lock_guard lock(m_mutex);
+  std::erase(m_connections, &fd);
 }
 
 }  // namespace zorbit::test

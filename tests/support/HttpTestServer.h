@@ -1,5 +1,8 @@
 #pragma once
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -54,10 +57,11 @@ class HttpTestServer {
 
  private:
   void AcceptLoop();
-  void HandleConnection(int fd);
+  void HandleConnection(boost::asio::ip::tcp::socket& socket);
   std::optional<HttpTestResponse> Lookup(const std::string& path) const;
 
-  int m_listenFd = -1;
+  boost::asio::io_context m_io;
+  boost::asio::ip::tcp::acceptor m_listener;
   unsigned short m_port = 0;
   std::atomic<bool> m_stopping{false};
   mutable std::mutex m_mutex;
@@ -65,7 +69,7 @@ class HttpTestServer {
   std::vector<std::pair<std::string, std::string>> m_directories;
   std::vector<std::string> m_heads;
   std::vector<std::string> m_paths;
-  std::vector<int> m_connections;
+  std::vector<boost::asio::ip::tcp::socket*> m_connections;
   std::vector<std::thread> m_workers;
   std::thread m_acceptor;
 };
