@@ -1,7 +1,6 @@
-# The Windows build (cmake/toolchain-mingw64.cmake, scripts/windows.sh):
-# for now the sources that are already portable and their unit tests.
-# Once the portable core library exists, zorbit_portable below becomes that
-# target and the test lists follow it.
+# The Windows build (cmake/toolchain-mingw64.cmake, scripts/windows.sh): the
+# portable core in core/ as it is, the Windows services in platform/windows/
+# that define what core/platform/ declares, and the Win32 front ends in win32/.
 
 set(ZORBIT_WINDOWS_DEPS "${CMAKE_BINARY_DIR}/deps/prefix" CACHE PATH
     "Prefix of the libraries built for Windows (libsodium; scripts/windows.sh builds it)")
@@ -11,9 +10,11 @@ endif()
 
 # Windows 7 and later; the W APIs; no min/max macros over std::min.
 add_compile_definitions(_WIN32_WINNT=0x0601 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+add_compile_options(-Wall -Wextra -Wpedantic)
+find_package(Threads REQUIRED)
 
-add_library(zorbit_sodium STATIC IMPORTED)
-set_target_properties(zorbit_sodium PROPERTIES
+add_library(PkgConfig::SODIUM STATIC IMPORTED)
+set_target_properties(PkgConfig::SODIUM PROPERTIES
   IMPORTED_LOCATION "${ZORBIT_WINDOWS_DEPS}/lib/libsodium.a"
   INTERFACE_INCLUDE_DIRECTORIES "${ZORBIT_WINDOWS_DEPS}/include"
   INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
@@ -23,26 +24,26 @@ set_target_properties(zorbit_sodium PROPERTIES
 set(ZORBIT_BOOST_INCLUDE "${CMAKE_BINARY_DIR}/deps/boost-include")
 file(MAKE_DIRECTORY "${ZORBIT_BOOST_INCLUDE}")
 file(CREATE_LINK /usr/include/boost "${ZORBIT_BOOST_INCLUDE}/boost" SYMBOLIC)
-add_library(zorbit_boost_headers INTERFACE)
-target_include_directories(zorbit_boost_headers SYSTEM INTERFACE "${ZORBIT_BOOST_INCLUDE}")
-target_link_libraries(zorbit_boost_headers INTERFACE ws2_32 mswsock)
+add_library(Boost::headers INTERFACE IMPORTED)
+target_include_directories(Boost::headers SYSTEM INTERFACE "${ZORBIT_BOOST_INCLUDE}")
+target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
 
-add_library(zorbit_portable STATIC
-  update/ListedFile.cpp
-  update/Log.cpp
-  update/Manifest.cpp
-  update/ProfileReader.cpp
-  update/ReleaseSignature.cpp
-  update/SignatureVerifier.cpp
-  update/VersionRule.cpp
-  client/stats/SoapRequest.cpp
-  client/stats/SoapResponseReader.cpp
-  client/stats/SoapSocketClient.cpp
+# The platform the core's declarations are defined by.
+add_library(zorbit_platform_windows STATIC
+  platform/windows/Connectivity.cpp
+  platform/windows/DesktopShortcut.cpp
+  platform/windows/InstallDirectory.cpp
+  platform/windows/Internet.cpp
+  platform/windows/LogFile.cpp
+  platform/windows/Processes.cpp
+  platform/windows/ProgramDirectory.cpp
+  platform/windows/WideText.cpp
 )
-target_include_directories(zorbit_portable PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zorbit_portable
-  PUBLIC zorbit_settings zorbit_boost_headers
-  PRIVATE zorbit_sodium)
+target_include_directories(zorbit_platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log PRIVATE wininet shell32 ole32 uuid ws2_32)
+add_library(zorbit_platform INTERFACE)
+target_link_libraries(zorbit_platform INTERFACE zorbit_platform_windows)
+add_subdirectory(core)
 
 if(ZORBIT_BUILD_TESTS)
   enable_testing()
@@ -51,36 +52,33 @@ if(ZORBIT_BUILD_TESTS)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/deps/googletest" EXCLUDE_FROM_ALL)
   include(GoogleTest)
 
-  add_library(zorbit_test_support STATIC tests/support/TempDir.cpp)
+  add_library(zorbit_test_support STATIC tests/support/HttpTestServer.cpp tests/support/TempDir.cpp)
   target_include_directories(zorbit_test_support PUBLIC ${CMAKE_SOURCE_DIR} tests tests/support)
+  target_link_libraries(zorbit_test_support PUBLIC GTest::gtest Boost::headers Threads::Threads)
 
   # One test program per folder, as in the Linux build; each is discovered
   # under Wine when ctest starts, inside the test's network namespace.
   function(zorbit_add_windows_tests name)
-    add_executable(${name} ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
-    target_link_libraries(${name} PRIVATE zorbit_portable zorbit_sodium zorbit_test_support
-                                          GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zorbit_test_support GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
   endfunction()
 
   zorbit_add_windows_tests(update_tests
-    tests/update/ListedFileTest.cpp
-    tests/update/ManifestTest.cpp
-    tests/update/SignatureVerifierTest.cpp
-    tests/update/VersionRuleTest.cpp
-    # ListedFileTest's program directory cases; the Windows one is still to come.
-    update/ProgramDirectory.cpp
-  )
+    SOURCES
+      tests/update/ListedFileTest.cpp
+      tests/update/ManifestTest.cpp
+      tests/update/ReleaseSignatureTest.cpp
+      tests/update/SignatureVerifierTest.cpp
+      tests/update/VersionRuleTest.cpp
+    LIBS zorbit_update PkgConfig::SODIUM)
   zorbit_add_windows_tests(stats_tests
-    tests/stats/SoapResponseReaderTest.cpp
-    tests/stats/SoapSocketClientTest.cpp
-  )
-
-  # The one case that asks the Linux program directory (/proc/self/exe) for
-  # the running test; it stays out until the Windows program directory lands.
-  file(WRITE "${CMAKE_BINARY_DIR}/CTestCustom.cmake"
-       "set(CTEST_CUSTOM_TESTS_IGNORE ProgramDirectoryTest.IsTheRunningTestsDirectory)\n")
+    SOURCES
+      tests/stats/SoapResponseReaderTest.cpp
+      tests/stats/SoapSocketClientTest.cpp
+    LIBS zorbit_stats_core)
 endif()
 
 add_subdirectory(win32)

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/log/ProgramStart.h"
+#include "core/platform/ProgramLog.h"
 #include "platform/windows/WideText.h"
 
 namespace zorbit::platform {
@@ -76,6 +78,11 @@ bool InstallLogFile(const std::string& programName) {
     file->Append(level, category, message);
   });
   return true;
+}
+
+void StartProgramLog(const std::string& programName) {
+  InstallLogFile(programName);
+  log::Info("start", log::StartLine(programName, static_cast<long long>(GetCurrentProcessId())));
 }
 
 }  // namespace zorbit::platform

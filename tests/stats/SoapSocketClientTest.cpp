@@ -4,7 +4,7 @@
 
 // Ahead of Asio, which brings in the Windows headers: those define S_OK,
 // E_FAIL and FAILED as macros over the names this header declares.
-#include "client/stats/SoapSocketClient.h"
+#include "core/stats/SoapSocketClient.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>

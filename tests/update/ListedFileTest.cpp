@@ -46,8 +46,14 @@ TEST(ProgramDirectoryTest, CutsAfterLastSlash) {
 TEST(ProgramDirectoryTest, IsTheRunningTestsDirectory) {
   const std::string dir = zorbit::platform::GetProgramDirectory();
   ASSERT_FALSE(dir.empty());
+  const std::string executable = zorbit::platform::GetExecutablePath();
+#ifdef _WIN32
+  EXPECT_EQ(dir.back(), '\\');
+  EXPECT_EQ(dir + "update_tests.exe", executable);
+#else
   EXPECT_EQ(dir.back(), '/');
-  EXPECT_EQ(dir + "update_tests", zorbit::platform::GetExecutablePath());
+  EXPECT_EQ(dir + "update_tests", executable);
+#endif
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "update/ReleaseSignature.h"
-#include "update/SignatureVerifier.h"
+#include "core/update/ReleaseSignature.h"
+#include "core/update/SignatureVerifier.h"
 
 namespace {
 
