@@ -45,6 +45,9 @@ add_library(zorbit_platform INTERFACE)
 target_link_libraries(zorbit_platform INTERFACE zorbit_platform_windows)
 add_subdirectory(core)
 
+set(ZORBIT_RELEASE_TOOL "" CACHE FILEPATH
+    "zorbit-release of a Linux test build: signs the releases of the Windows end-to-end test")
+
 if(ZORBIT_BUILD_TESTS)
   enable_testing()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

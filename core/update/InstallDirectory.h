@@ -8,6 +8,9 @@
 
 namespace zorbit {
 
+// What a write in progress is named: the name with this suffix.
+inline constexpr char kTemporarySuffix[] = ".tmp";
+
 // A file being written; closing it (or destroying it) ends the write.
 class OutputFile {
  public:
@@ -51,7 +54,8 @@ class CInstallDirectory {
   virtual bool Remove(const std::string& relative) = 0;
   // One atomic rename inside the directory; false leaves both as they were.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
-  // Writes through a temporary file that is synced and renamed over the name.
+  // Writes through the temporary file `relative` + kTemporarySuffix, synced
+  // and renamed over the name; a write cut short leaves only that file.
   virtual bool WriteAtomically(const std::string& relative, std::string_view bytes) = 0;
   // None when missing or larger than maxBytes.
   virtual std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const = 0;

@@ -94,6 +94,7 @@ void RemoveStaged(CInstallDirectory& directory, const std::string& relativePath)
   const std::string staged = StagedPathOf(relativePath);
   directory.Remove(staged);
   directory.Remove(SignaturePathOf(staged));
+  directory.Remove(SignaturePathOf(staged) + kTemporarySuffix);
 }
 
 }  // namespace zorbit

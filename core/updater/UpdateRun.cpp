@@ -74,6 +74,8 @@ int CUpdateRun::UpdateThreadProc() {
   m_manifest = fetch.manifest;
   m_data.remoteVersion = m_manifest.version;
   if (!zorbit::IsNewerVersion(m_data.remoteVersion, m_data.installedVersion)) {
+    zorbit::log::Info(kLog, "release " + m_data.installedVersion + " is current (the server offers " +
+                                m_data.remoteVersion + ")");
     m_view.ShowStatus(kAlreadyCurrent);
     m_view.ShowButton(UpdateView::kOkButton, false);
     m_view.ShowButton(UpdateView::kCancelButton, true);
@@ -89,7 +91,10 @@ int CUpdateRun::UpdateThreadProc() {
 void CUpdateRun::RunUpdate() {
   if (const auto client = FindRunningClient()) {
     // Any answer but OK ends the run with the new-version text still shown.
-    if (!m_view.AskOkCancel(m_data.section + kClientRunning) || Stopped()) return;
+    if (!m_view.AskOkCancel(m_data.section + kClientRunning) || Stopped()) {
+      zorbit::log::Info(kLog, "the running client stays; release " + m_data.remoteVersion + " is not installed");
+      return;
+    }
     zorbit::log::Info(kLog, "closing the running client, pid " + std::to_string(*client));
     if (m_data.closeClient) m_data.closeClient(*client);
   }

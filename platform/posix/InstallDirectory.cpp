@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "core/log/Log.h"
@@ -198,7 +197,7 @@ bool CPosixInstallDirectory::Rename(const std::string& from, const std::string& 
 }
 
 bool CPosixInstallDirectory::WriteAtomically(const std::string& relative, std::string_view bytes) {
-  const std::string temporary = relative + ".tmp" + std::to_string(std::random_device()() & 0xFFFFFF);
+  const std::string temporary = relative + kTemporarySuffix;
   const std::unique_ptr<OutputFile> file = CreateFile(temporary);
   if (!file) return false;
   bool written = file->Write(bytes.data(), bytes.size()) && file->Sync();

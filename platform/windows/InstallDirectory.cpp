@@ -9,7 +9,6 @@
 // The directory's own CreateFile, not the Windows macro.
 #undef CreateFile
 
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -188,7 +187,7 @@ class CWindowsInstallDirectory : public CInstallDirectory {
   }
 
   bool WriteAtomically(const std::string& relative, std::string_view bytes) override {
-    const std::string temporary = relative + ".tmp" + std::to_string(std::random_device()() & 0xFFFFFF);
+    const std::string temporary = relative + kTemporarySuffix;
     const std::unique_ptr<OutputFile> file = CreateFile(temporary);
     if (!file) return false;
     bool written = file->Write(bytes.data(), bytes.size()) && file->Sync();

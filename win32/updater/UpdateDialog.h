@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "updater/UpdateView.h"
+#include "core/updater/UpdateView.h"
 
 // The updater's window, dialog template 100: installed version, progress
 // bar, status line and one visible button of two in the same place. It runs
