@@ -34,3 +34,5 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 ctest --test-dir "$build" --output-on-failure -j2
 # The parsers under libFuzzer, about 30 s each, from the regression corpus.
 bash scripts/fuzz.sh
+# The Windows programs, cross-built with mingw-w64, and their tests under Wine.
+bash scripts/windows.sh test

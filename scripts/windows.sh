@@ -34,6 +34,8 @@ packages=(
   # The window tests: a display, screenshots, Wine's own fonts (the caption
   # buttons' glyphs), Chinese glyphs, the icon maker.
   xvfb imagemagick fonts-wine fonts-noto-cjk python3
+  # The updater's whole run: a window manager, keys and clicks, the server's probe.
+  openbox xdotool curl
 )
 
 install_packages() {
@@ -152,13 +154,23 @@ case ${1:-} in
     ;;
   test)
     prepare
+    # The releases of the end-to-end test are signed with the Linux test
+    # build's throwaway key and tool (scripts/test.sh makes them first).
+    linux=$root/${ZORBIT_TEST_BUILD:-build-test}
+    keyed=()
+    if [ -x "$linux/tools/zorbit-release" ] && [ -s "$linux/test-keys/public.key" ]; then
+      keyed=(-DZORBIT_RELEASE_TOOL="$linux/tools/zorbit-release" -DZORBIT_TEST_KEY_DIR="$linux/test-keys"
+             -DZORBIT_UPDATE_PUBLIC_KEY="$(cat "$linux/test-keys/public.key")")
+    else
+      note "no Linux test build in $linux: the updater's end-to-end test is left out"
+    fi
     # The same loopback settings as the Linux test build (scripts/test.sh).
     timed "cross-build" configure_and_build \
       -DZORBIT_UPDATE_BASE_URL=http://127.0.0.1:18480/zorbit/ \
       -DZORBIT_PORTAL_URL=http://127.0.0.1:18481/portal.html \
       -DZORBIT_COMPANY_URL=http://127.0.0.1:18481/company.html \
       -DZORBIT_STATS_HOST=127.0.0.1 -DZORBIT_STATS_PORT=18482 \
-      -DZORBIT_STATS_NAMESPACE=http://stats.zorbit.example/
+      -DZORBIT_STATS_NAMESPACE=http://stats.zorbit.example/ "${keyed[@]}"
     timed "tests under Wine" run_tests
     ;;
   *)
