@@ -6,7 +6,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "win32/common/Utf.h"
+#include "platform/windows/WideText.h"
 #endif
 
 namespace {
@@ -87,7 +87,7 @@ bool CSkinFile::Load(const std::string& path) {
   m_loaded = false;
 #ifdef _WIN32
   // A wide path, so a Chinese folder name opens.
-  std::ifstream file(std::filesystem::path(zorbit::win32::Widen(path)), std::ios::binary);
+  std::ifstream file(std::filesystem::path(zorbit::platform::Widen(path)), std::ios::binary);
 #else
   std::ifstream file(path, std::ios::binary);
 #endif

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "GuiTest.h"
-#include "win32/common/Utf.h"
+#include "platform/windows/WideText.h"
 #include "win32/updater/UpdateDialog.h"
 #include "win32/updater/UpdateDialogIds.h"
 
 using namespace zorbit::win32::test;
-using zorbit::win32::Widen;
+using zorbit::platform::Widen;
 
 namespace {
 constexpr char kConnecting[] = "正在连接到服务器...";

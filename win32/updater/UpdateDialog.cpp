@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "win32/common/Utf.h"
+#include "platform/windows/WideText.h"
 #include "win32/updater/UpdateDialogIds.h"
 
-using zorbit::win32::Widen;
+using zorbit::platform::Widen;
 
 namespace {
 constexpr UINT_PTR kPositionTimer = 1;
