@@ -1,6 +1,6 @@
 #include "BackgroundDigest.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 constexpr std::size_t kMaxQueuedBlocks = 16;
@@ -54,4 +54,4 @@ CReleaseFileDigest& CBackgroundDigest::Finish() {
   return m_digest;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

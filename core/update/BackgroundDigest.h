@@ -9,7 +9,7 @@
 #include "Internet.h"
 #include "ReleaseSignature.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 // Feeds a download's bytes to a release file digest on a second thread, so
 // the check costs no time on the transfer's own: hashing runs beside the
@@ -37,4 +37,4 @@ class CBackgroundDigest : public BodyObserver {
   std::thread m_worker;
 };
 
-}  // namespace zorbit
+}  // namespace zorbit::update

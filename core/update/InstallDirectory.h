@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorbit {
+namespace zorbit::update {
 
 // A file being written; closing it (or destroying it) ends the write.
 class OutputFile {
@@ -66,4 +66,4 @@ class CInstallDirectory {
   virtual bool TryLock() = 0;
 };
 
-}  // namespace zorbit
+}  // namespace zorbit::update

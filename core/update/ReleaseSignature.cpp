@@ -6,7 +6,7 @@
 #include <charconv>
 #include <fstream>
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 
@@ -193,4 +193,4 @@ std::optional<std::vector<PublicKey>> ParsePublicKeys(std::string_view commaSepa
   return keys;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorbit {
+namespace zorbit::update {
 
 // Releases are signed with Ed25519. A listed file V of release R is signed
 // over a domain tag and the BLAKE2b-512 digest of R, V and the file's exact
@@ -74,4 +74,4 @@ std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text);
 // or empty. An empty text is an empty list.
 std::optional<std::vector<PublicKey>> ParsePublicKeys(std::string_view commaSeparated);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

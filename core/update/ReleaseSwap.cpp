@@ -7,7 +7,7 @@
 #include "Manifest.h"
 #include "StagedFile.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 
@@ -271,4 +271,4 @@ RecoveryOutcome RecoverInterruptedUpdate(CInstallDirectory& directory, const CSi
   return RollBack(directory, *record) ? RecoveryOutcome::kRolledBack : RecoveryOutcome::kFailed;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -5,7 +5,7 @@
 #include "BackgroundDigest.h"
 #include "core/log/Log.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 
@@ -96,4 +96,4 @@ void RemoveStaged(CInstallDirectory& directory, const std::string& relativePath)
   directory.Remove(SignaturePathOf(staged));
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -13,7 +13,10 @@
 #include "core/log/Log.h"
 
 namespace zorbit {
+
 using platform::CPosixInstallDirectory;
+using update::CInstallDirectory;
+using update::OutputFile;
 
 namespace {
 
@@ -98,7 +101,7 @@ class CPosixOutputFile : public OutputFile {
 
 std::unique_ptr<OutputFile> platform::MakeOutputFile(int fd) { return std::make_unique<CPosixOutputFile>(fd); }
 
-std::unique_ptr<CInstallDirectory> CInstallDirectory::Open(const std::string& path) {
+std::unique_ptr<CInstallDirectory> update::CInstallDirectory::Open(const std::string& path) {
   const int fd = open(path.c_str(), kFolderFlags & ~O_NOFOLLOW);
   if (fd < 0) {
     log::Error(kLog, "cannot open the program directory " + path + ": " + Errno());

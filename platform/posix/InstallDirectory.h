@@ -6,6 +6,9 @@
 
 namespace zorbit::platform {
 
+using update::CInstallDirectory;
+using update::OutputFile;
+
 // A file written through its descriptor, which it owns from here on.
 std::unique_ptr<OutputFile> MakeOutputFile(int fd);
 
