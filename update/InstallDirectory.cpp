@@ -184,6 +184,11 @@ std::optional<std::string> CInstallDirectory::ReadSmall(const std::string& relat
   }
 }
 
+bool CInstallDirectory::SyncFile(const std::string& relative) const {
+  const UniqueFd fd(OpenForReading(relative));
+  return fd.Get() >= 0 && fsync(fd.Get()) == 0;
+}
+
 bool CInstallDirectory::SyncFolderOf(const std::string& relative) const {
   std::string leaf;
   const UniqueFd folder(OpenFolderOf(relative, false, leaf));

@@ -37,7 +37,8 @@ class CInstallDirectory {
   bool WriteAtomically(const std::string& relative, std::string_view bytes);
   // None when missing or larger than maxBytes.
   std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const;
-  // Flushes the folder holding a name, so that renames in it last.
+  // Flushes a file, or the folder holding a name so that renames in it last.
+  bool SyncFile(const std::string& relative) const;
   bool SyncFolderOf(const std::string& relative) const;
   // The mode of an existing regular file.
   std::optional<mode_t> ModeOf(const std::string& relative) const;

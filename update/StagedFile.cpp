@@ -82,9 +82,7 @@ bool StageListedFile(CUrlRequest& request, CInstallDirectory& directory, const L
     stored = DownloadToFile(request, fd, BodyLimit::Exactly(signature.length), progress, &observer);
     hashing.Finish();
   }
-  // On disk before the swap gives it the target's name, so that even a
-  // power loss right after that rename finds the whole new content.
-  stored = stored && fsync(fd) == 0;
+  // Flushed by the swap, before it gives the file its target's name.
   stored = close(fd) == 0 && stored;
   bool verified = stored && verifier.VerifiesDigest(digest.Final(), signature);
   if (stored && !verified) log::Error(kLog, file.value + ": the signature does not verify");
