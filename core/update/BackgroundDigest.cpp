@@ -3,7 +3,7 @@
 namespace zorbit::update {
 
 namespace {
-constexpr std::size_t kMaxQueuedBlocks = 16;
+constexpr std::size_t kMaxQueuedBlocks = 64;
 }  // namespace
 
 CBackgroundDigest::CBackgroundDigest(CReleaseFileDigest& digest) : m_digest(digest), m_worker([this] { Hash(); }) {}

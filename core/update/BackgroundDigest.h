@@ -13,7 +13,7 @@ namespace zorbit::update {
 
 // Feeds a download's bytes to a release file digest on a second thread, so
 // the check costs no time on the transfer's own: hashing runs beside the
-// network and the disk. At most a few 64 KiB blocks wait at any time.
+// network and the disk. At most 64 blocks (4 MiB) wait at any time.
 class CBackgroundDigest : public BodyObserver {
  public:
   explicit CBackgroundDigest(CReleaseFileDigest& digest);

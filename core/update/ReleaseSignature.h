@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Blake2b512.h"
+
 namespace zorbit::update {
 
 // Releases are signed with Ed25519. A listed file V of release R is signed
@@ -51,7 +53,7 @@ class CReleaseFileDigest {
   std::uint64_t Received() const { return m_received; }
 
  private:
-  alignas(64) unsigned char m_state[384];  // crypto_generichash_state
+  CBlake2b512 m_hash;
   std::uint64_t m_received = 0;
 };
 

@@ -227,6 +227,11 @@ std::optional<std::string> CPosixInstallDirectory::ReadSmall(const std::string& 
   }
 }
 
+bool CPosixInstallDirectory::SyncFile(const std::string& relative) const {
+  const UniqueFd fd(OpenForReading(relative));
+  return fd.Get() >= 0 && fsync(fd.Get()) == 0;
+}
+
 bool CPosixInstallDirectory::SyncFolderOf(const std::string& relative) const {
   std::string leaf;
   const UniqueFd folder(OpenFolderOf(relative, false, leaf));
