@@ -15,9 +15,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
-  auto internet = zorbit::InternetOpen();
+  auto internet = zorbit::update::InternetOpen();
   std::string url = argv[1];
-  zorbit::RequestHandle request = internet ? zorbit::OpenUrl(*internet, url) : nullptr;
+  zorbit::update::RequestHandle request = internet ? zorbit::update::OpenUrl(*internet, url) : nullptr;
   const bool stored = request && zorbit::platform::DownloadToFile(*request, argv[2]);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   rusage usage{};

@@ -47,6 +47,9 @@ done
 updater_ms=$(( $(now_ms) - start ))
 # The high-water mark of the resident set over the whole run.
 peak_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$updater/status")
+# Its processor time, all threads, user and system (clock ticks).
+read -r -a stat <"/proc/$updater/stat"
+cpu_ms=$(( (stat[13] + stat[14]) * 1000 / $(getconf CLK_TCK) ))
 for f in big.bin medium.bin small.bin; do cmp -s "$rel/$f" "$app/$f" || fail "$f was not installed"; done
 
 echo "the updater's own account (log):"
@@ -57,4 +60,5 @@ echo "updater: ${updater_ms} ms (start-up, manifest, downloads, signature checks
 echo "curl + sha512sum + sync: ${checked_ms} ms"
 awk -v u="$updater_ms" -v c="$curl_ms" 'BEGIN { printf "ratio:   %.2f of curl alone (goal <= 2.0)\n", u / c }'
 awk -v u="$updater_ms" -v c="$checked_ms" 'BEGIN { printf "ratio:   %.2f of curl + sha512sum + sync\n", u / c }'
+echo "updater processor time: ${cpu_ms} ms (all threads; two cores here: $(nproc))"
 echo "peak resident memory: $((peak_kb / 1024)) MiB (goal < 64 MiB)"

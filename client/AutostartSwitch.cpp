@@ -3,6 +3,8 @@
 #include "core/platform/Autostart.h"
 #include "core/log/Log.h"
 
+namespace zorbit::client {
+
 CAutostartSwitch::CAutostartSwitch(const zorbit::platform::AutostartEntry& entry,
                                    std::string programPath)
     : m_entry(entry), m_programPath(std::move(programPath)) {}
@@ -22,3 +24,5 @@ void CAutostartSwitch::Toggle() {
     else zorbit::log::Error("client", "could not switch autostart on for " + m_programPath);
   }
 }
+
+}  // namespace zorbit::client

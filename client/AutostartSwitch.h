@@ -6,6 +6,8 @@ namespace zorbit::platform {
 class AutostartEntry;
 }
 
+namespace zorbit::client {
+
 // The main menu's start-with-the-desktop item. The flag says whether the
 // window takes the entry to exist: it is raised only when the menu opens and
 // finds the entry, and the switch acts on the flag, not on a fresh look.
@@ -24,3 +26,5 @@ class CAutostartSwitch {
   const zorbit::platform::AutostartEntry& m_entry;
   std::string m_programPath;
 };
+
+}  // namespace zorbit::client

@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace zorbit::client {
+
 bool InstallChineseQtTexts(QCoreApplication& application) {
   auto* texts = new QTranslator(&application);
   if (texts->load(QStringLiteral(":/client/translations/qtbase_zh_CN.qm")) ||
@@ -13,3 +15,5 @@ bool InstallChineseQtTexts(QCoreApplication& application) {
   delete texts;
   return false;
 }
+
+}  // namespace zorbit::client

@@ -10,6 +10,8 @@
 #include "WebUIController.h"
 #include "core/log/Log.h"
 
+namespace zorbit::client {
+
 namespace {
 constexpr char kHostFlagsScript[] = "zorbit-host-flags";
 constexpr char kEscapeScript[] = "zorbit-escape";
@@ -109,3 +111,5 @@ void CPortalPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
   }
   QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
+
+}  // namespace zorbit::client

@@ -5,6 +5,8 @@
 
 #include "WebUIController.h"
 
+namespace zorbit::client {
+
 // Page policy of the embedded browser: the top document's site for the UI
 // handler, and the Silent property (no dialogs of the engine's own).
 class CPortalPage : public QWebEnginePage, public IDocumentSite {
@@ -42,3 +44,5 @@ class CPortalPage : public QWebEnginePage, public IDocumentSite {
   // What the Escape watcher reports; unknown to the documents' own scripts.
   QString m_escapeToken;
 };
+
+}  // namespace zorbit::client

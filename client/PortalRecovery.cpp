@@ -58,7 +58,7 @@ std::chrono::milliseconds RetryDelay(int failures) {
   return std::min(delay, kLongestRetryDelay);
 }
 
-QString UnreachablePageHtml(const CSkinObject& skin) {
+QString UnreachablePageHtml(const zorbit::skin::CSkinObject& skin) {
   return QStringLiteral(
              "<!doctype html><html lang=\"zh-CN\" id=\"zorbit-portal-unreachable\"><head><meta charset=\"utf-8\">"
              "<title>%1</title><style>"
@@ -76,9 +76,6 @@ QString UnreachablePageHtml(const CSkinObject& skin) {
            Css(skin.borderColor), Css(skin.captionColor.darker(115)));
 }
 
-}  // namespace zorbit::client
-
-using namespace zorbit::client;
 
 namespace {
 // The probe goes the way the engine goes: through the proxy that the
@@ -91,7 +88,7 @@ class CSystemProxyFactory : public QNetworkProxyFactory {
 };
 }  // namespace
 
-CPortalRecovery::CPortalRecovery(QWebEnginePage* page, std::function<CSkinObject()> skin, QObject* parent)
+CPortalRecovery::CPortalRecovery(QWebEnginePage* page, std::function<zorbit::skin::CSkinObject()> skin, QObject* parent)
     : QObject(parent),
       m_page(page),
       m_skin(std::move(skin)),
@@ -162,7 +159,7 @@ void CPortalRecovery::OnPortalShown() {
 void CPortalRecovery::ShowOwnPage() {
   m_ownPageLoading = true;
   m_ownPageShown = true;
-  m_page->setHtml(UnreachablePageHtml(m_skin ? m_skin() : CSkinObject::Plain()));
+  m_page->setHtml(UnreachablePageHtml(m_skin ? m_skin() : zorbit::skin::CSkinObject::Plain()));
 }
 
 void CPortalRecovery::ScheduleRetry() { m_retry->start(RetryDelay(m_failures)); }
@@ -210,3 +207,5 @@ void CPortalRecovery::WatchNetwork() {
             Probe();
           });
 }
+
+}  // namespace zorbit::client

@@ -33,10 +33,9 @@ std::chrono::milliseconds RetryDelay(int failures);
 
 // The program's own page for a portal it cannot reach, in the skin's
 // colours. Its title is kUnreachableTitle.
-QString UnreachablePageHtml(const CSkinObject& skin);
+QString UnreachablePageHtml(const zorbit::skin::CSkinObject& skin);
 inline constexpr char kUnreachableTitle[] = "筑标讯 - 无法连接门户";
 
-}  // namespace zorbit::client
 
 // Stands in for a page the engine cannot load: shows the program's own page
 // instead, asks the server again with growing pauses and as soon as the
@@ -45,7 +44,7 @@ class CPortalRecovery : public QObject {
   Q_OBJECT
  public:
   // `skin` gives the colours of the window the page is shown in.
-  CPortalRecovery(QWebEnginePage* page, std::function<CSkinObject()> skin, QObject* parent = nullptr);
+  CPortalRecovery(QWebEnginePage* page, std::function<zorbit::skin::CSkinObject()> skin, QObject* parent = nullptr);
 
   bool IsShowingOwnPage() const { return m_ownPageShown; }
 
@@ -60,7 +59,7 @@ class CPortalRecovery : public QObject {
   void WatchNetwork();
 
   QWebEnginePage* m_page;
-  std::function<CSkinObject()> m_skin;
+  std::function<zorbit::skin::CSkinObject()> m_skin;
   QNetworkAccessManager* m_probe;
   QTimer* m_retry;
   QNetworkReply* m_pendingProbe = nullptr;
@@ -71,3 +70,5 @@ class CPortalRecovery : public QObject {
   bool m_ownPageLoading = false;
   bool m_ownPageShown = false;
 };
+
+}  // namespace zorbit::client

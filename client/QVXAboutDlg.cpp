@@ -5,7 +5,11 @@
 #include <QPushButton>
 
 #include "skin/DialogUnits.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
+
+namespace zorbit::client {
+
+using namespace zorbit::skin;
 
 namespace {
 // Laid out in dialog units of its 8-point font (base units 6 by 13 pixels),
@@ -52,3 +56,5 @@ CQVXAboutDlg::CQVXAboutDlg(QWidget* parent) : QDialog(parent) {
 
 // The caption bar stays, with its close box, but shows no title.
 void CQVXAboutDlg::OnInitDialog() { setWindowTitle(QString()); }
+
+}  // namespace zorbit::client

@@ -4,6 +4,8 @@
 
 class QPushButton;
 
+namespace zorbit::client {
+
 // The About box: the background picture, the version line, the maker's
 // rights line and OK. Run modally from the main menu.
 class CQVXAboutDlg : public QDialog {
@@ -18,3 +20,5 @@ class CQVXAboutDlg : public QDialog {
 
   QPushButton* m_ok = nullptr;
 };
+
+}  // namespace zorbit::client

@@ -9,6 +9,10 @@
 #include "skin/SkinFrame.h"
 #include "WebUIController.h"
 
+namespace zorbit::client {
+
+using namespace zorbit::skin;
+
 CWebBrowser2::CWebBrowser2(QWidget* parent)
     : QWebEngineView(parent),
       m_page(new CPortalPage(this)),
@@ -92,3 +96,5 @@ void CWebBrowser2::contextMenuEvent(QContextMenuEvent* event) {
   }
   QWebEngineView::contextMenuEvent(event);
 }
+
+}  // namespace zorbit::client

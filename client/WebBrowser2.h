@@ -5,6 +5,8 @@
 
 #include "WebUIController.h"
 
+namespace zorbit::client {
+
 class CPortalPage;
 class CPortalRecovery;
 
@@ -49,3 +51,5 @@ class CWebBrowser2 : public QWebEngineView {
   bool m_hostActivated = false;
   bool m_loadedWithoutScripts = false;
 };
+
+}  // namespace zorbit::client

@@ -2,6 +2,8 @@
 
 #include "WebBrowser2.h"
 
+namespace zorbit::client {
+
 // The browser may outlive this object by a moment while its window is torn
 // down; it must not turn to a controller that is gone.
 CWebUIController::~CWebUIController() { SetWebBrowser(nullptr); }
@@ -27,3 +29,5 @@ bool CWebUIController::ShowContextMenu() const { return true; }
 CHostInfo CWebUIController::GetHostInfo() const {
   return CHostInfo{.no3DBorder = !m_bShow3DBorder, .noScrollBars = !m_bShowScrollBars, .noScriptsWhileInactive = true};
 }
+
+}  // namespace zorbit::client

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+namespace zorbit::client {
+
 class CWebBrowser2;
 class CWebUIController;
 
@@ -57,3 +59,5 @@ class CWebUIController : public QObject {
   QPointer<CWebBrowser2> m_pWebBrowser;
   QMetaObject::Connection m_navigateComplete;
 };
+
+}  // namespace zorbit::client

@@ -16,8 +16,12 @@
 #include "core/update/ListedFile.h"
 #include "core/log/Log.h"
 #include "core/update/Manifest.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/platform/ProgramDirectory.h"
+
+namespace zorbit::client {
+
+using namespace zorbit::skin;
 
 namespace {
 constexpr char kSkinName[] = "kvrWin";
@@ -34,7 +38,7 @@ UpdateCheckEnvironment SystemUpdateCheckEnvironment() {
   const std::string stateDirectory = zorbit::platform::InstallMarkerStore::DefaultRoot();
   return {[] { return zorbit::platform::IsConnectedTo(zorbit::settings::kUpdateBaseUrl); },
           [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
-          &zorbit::CSignatureVerifier::BuiltIn(),
+          &zorbit::update::CSignatureVerifier::BuiltIn(),
           stateDirectory.empty() ? std::string() : stateDirectory + "failed-update"};
 }
 
@@ -47,7 +51,7 @@ std::string InstanceNameOf(const std::string& executablePath) {
 // A failed open leaves the handle none; the update check turns that into
 // the no-network outcome.
 CZORBITApp::CZORBITApp()
-    : CClientUpdate(zorbit::InternetOpen(), SystemUpdateCheckEnvironment()),
+    : CClientUpdate(zorbit::update::InternetOpen(), SystemUpdateCheckEnvironment()),
       m_strInstanceName(InstanceNameOf(zorbit::platform::GetExecutablePath())) {}
 
 CZORBITApp::~CZORBITApp() = default;
@@ -65,18 +69,18 @@ bool CZORBITApp::InitInstance() {
   if (!IsFirstInstance()) return false;
 
   m_strBaseUrl = zorbit::settings::kUpdateBaseUrl;
-  m_strUpdateIniUrl = m_strBaseUrl + zorbit::kUpdateManifestName;
+  m_strUpdateIniUrl = m_strBaseUrl + zorbit::update::kUpdateManifestName;
   m_strProgramDir = zorbit::platform::GetProgramDirectory();
-  m_strUpdateIniPath = m_strProgramDir + zorbit::kUpdateManifestName;
-  m_strUpdateCfgPath = m_strProgramDir + zorbit::kInstalledManifestName;
+  m_strUpdateIniPath = m_strProgramDir + zorbit::update::kUpdateManifestName;
+  m_strUpdateCfgPath = m_strProgramDir + zorbit::update::kInstalledManifestName;
   // An update cut short leaves the installation whole again before anything
   // reads it.
   RecoverInterruptedUpdate();
 
-  RegisterInstall();
+  zorbit::stats::RegisterInstall();
 
-  m_strInstalledVersion = zorbit::ReadManifestVersion(m_strUpdateCfgPath);
-  InstallStagedUpdater(zorbit::StagedPathOf(m_strProgramDir + kUpdaterProgram));
+  m_strInstalledVersion = zorbit::update::ReadManifestVersion(m_strUpdateCfgPath);
+  InstallStagedUpdater(zorbit::update::StagedPathOf(m_strProgramDir + kUpdaterProgram));
   const int result = CheckForUpdate();
 
   // The window is created hidden; its creation already adds the tray icon
@@ -134,3 +138,5 @@ bool CZORBITApp::IsFirstInstance() {
     zorbit::log::Warning("client", "the running copy did not come forward");
   return false;
 }
+
+}  // namespace zorbit::client

@@ -9,6 +9,8 @@
 
 #include "core/client/UpdateCheck.h"
 
+namespace zorbit::client {
+
 class CZORBITDlg;
 
 // The client's application object: start-up with its three outcomes (run,
@@ -44,3 +46,5 @@ UpdateCheckEnvironment SystemUpdateCheckEnvironment();
 
 // The executable's file name without its folder and its last extension.
 std::string InstanceNameOf(const std::string& executablePath);
+
+}  // namespace zorbit::client

@@ -22,10 +22,12 @@
 #include "skin/SkinCommandEvent.h"
 #include "skin/DialogUnits.h"
 #include "skin/SkinFrame.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/platform/ProgramDirectory.h"
 
-using namespace zorbit::client;
+namespace zorbit::client {
+
+using namespace zorbit::skin;
 
 namespace {
 using zorbit::kProductDisplayName;
@@ -341,3 +343,5 @@ void CZORBITDlg::BringToFront() {
     modal->activateWindow();
   }
 }
+
+}  // namespace zorbit::client

@@ -9,12 +9,15 @@
 #include "WebUIController.h"
 #include "core/platform/Autostart.h"
 
-class CWebBrowser2;
 class QMenu;
 class QTimer;
 namespace zorbit::platform {
 class CInstanceServer;
 }
+
+namespace zorbit::client {
+
+class CWebBrowser2;
 
 // The client's one top-level window: the portal in the embedded browser,
 // the tray icon, the tray menu and the main menu. Closing it only hides it
@@ -85,3 +88,5 @@ class CZORBITDlg : public QDialog {
   bool m_trayAvailable = false;
   bool m_bCreated = false;
 };
+
+}  // namespace zorbit::client

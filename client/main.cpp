@@ -5,7 +5,7 @@
 #include "ZORBITApp.h"
 #include "core/log/ProgramStart.h"
 #include "core/platform/ProgramLog.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no instance check.
@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // The client lives in the tray: hiding or closing its window does not end it.
   QApplication::setQuitOnLastWindowClosed(false);
-  InstallChineseQtTexts(application);
-  CZORBITApp app;
+  zorbit::client::InstallChineseQtTexts(application);
+  zorbit::client::CZORBITApp app;
   return app.Run();
 }

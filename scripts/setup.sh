@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
-  libcurl4-openssl-dev libboost1.81-dev libexpat1-dev libsodium-dev
+  libcurl4-openssl-dev libssl-dev libboost1.81-dev libexpat1-dev libsodium-dev
   python3 curl ccache
   clang libclang-rt-14-dev
   nginx rsync

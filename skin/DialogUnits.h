@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QRect>
 
+namespace zorbit::skin {
+
 // Places controls the way a dialog template does: in dialog units, a quarter
 // of the font's average character width across and an eighth of its height
 // down.
@@ -27,3 +29,5 @@ class CDialogUnits {
   int m_baseX;
   int m_baseY;
 };
+
+}  // namespace zorbit::skin

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace zorbit::skin {
+
 // A command from the skinned frame to its window: a window command (the menu
 // button's id) or a system command (minimise, maximise, restore, close).
 // The window accepts what it handles; a system command left unaccepted gets
@@ -29,3 +31,5 @@ class CSkinCommandEvent : public QEvent {
   int m_command;
   bool m_system;
 };
+
+}  // namespace zorbit::skin

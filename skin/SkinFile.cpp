@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QList>
 
+namespace zorbit::skin {
+
 namespace {
 constexpr char kMagic[] = "ZORBIT-SKIN 1";
 
@@ -85,3 +87,5 @@ std::optional<CSkinObject> CSkinFile::Object(const QString& name) const {
   if (found == m_objects.end()) return std::nullopt;
   return found->second;
 }
+
+}  // namespace zorbit::skin

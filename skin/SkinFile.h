@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+namespace zorbit::skin {
+
 // What a skin object says about a frame.
 struct CSkinObject {
   int captionHeight = 30;
@@ -39,3 +41,5 @@ class CSkinFile {
   std::map<QString, CSkinObject> m_objects;
   bool m_loaded = false;
 };
+
+}  // namespace zorbit::skin

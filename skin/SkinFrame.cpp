@@ -11,6 +11,8 @@
 
 #include "SkinCommandEvent.h"
 
+namespace zorbit::skin {
+
 namespace {
 enum class Glyph { Menu, Minimize, Maximize, Restore, Close };
 }
@@ -311,3 +313,5 @@ bool CSkinFrame::eventFilter(QObject* watched, QEvent* event) {
   }
   return false;
 }
+
+}  // namespace zorbit::skin

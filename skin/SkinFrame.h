@@ -6,6 +6,9 @@
 #include "SkinFile.h"
 
 class QLabel;
+
+namespace zorbit::skin {
+
 class CCaptionButton;
 class CEdgeGrip;
 
@@ -49,3 +52,5 @@ class CSkinFrame : public QObject {
   CCaptionButton* m_close;
   QList<CEdgeGrip*> m_grips;
 };
+
+}  // namespace zorbit::skin

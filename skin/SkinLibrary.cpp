@@ -8,6 +8,8 @@
 #include "SkinFile.h"
 #include "SkinFrame.h"
 
+namespace zorbit::skin {
+
 namespace {
 
 // Gives each dialog the chosen skin object's button colours as it shows.
@@ -98,3 +100,5 @@ void SkinShutdown() {
   delete state->dialogSkinner.data();
   delete state;
 }
+
+}  // namespace zorbit::skin

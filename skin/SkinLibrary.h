@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace zorbit::skin {
+
 // The skin library's five calls, in the roles the client gives them. None
 // reports a result: a skin that cannot be loaded leaves a plain frame.
 void SkinInitialize(const char* skinName, int reserved1, int reserved2);
@@ -13,3 +15,5 @@ void SkinSetDialogSkin(const char* objectName);
 // keeping the window's inner size.
 void SkinApplyToWindow(QWidget* window, const char* skinName);
 void SkinShutdown();
+
+}  // namespace zorbit::skin

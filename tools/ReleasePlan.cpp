@@ -15,6 +15,7 @@
 #include "core/update/VersionRule.h"
 
 namespace zorbit::release {
+using namespace zorbit::update;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/update/SignatureVerifier.h"
 
 namespace zorbit::release {
+using namespace zorbit::update;
 
 namespace {
 

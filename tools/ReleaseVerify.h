@@ -6,6 +6,7 @@
 #include "core/update/ReleaseSignature.h"
 
 namespace zorbit::release {
+using namespace zorbit::update;
 
 struct FileVerdict {
   std::string value;

@@ -8,6 +8,7 @@
 #include "core/update/Manifest.h"
 
 namespace zorbit::release {
+using namespace zorbit::update;
 
 bool WriteRelease(const ReleasePlan& plan, const std::string& target, const SecretKey& secretKey,
                   std::string& error) {

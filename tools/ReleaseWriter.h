@@ -6,6 +6,7 @@
 #include "core/update/ReleaseSignature.h"
 
 namespace zorbit::release {
+using namespace zorbit::update;
 
 // Writes a checked release into target: with target other than
 // plan.directory the listed files are copied there first (republish).

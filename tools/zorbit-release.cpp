@@ -22,6 +22,7 @@
 namespace {
 
 using namespace zorbit;
+using namespace zorbit::update;
 using namespace zorbit::release;
 
 constexpr const char* kUsage =

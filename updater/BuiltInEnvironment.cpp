@@ -8,8 +8,10 @@
 #include "core/platform/Connectivity.h"
 #include "core/platform/InstallMarkerStore.h"
 #include "core/platform/ProgramDirectory.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
 #include "platform/qt/InstanceChannel.h"
+
+namespace zorbit::updater {
 
 namespace {
 // The client names its instance after its program file.
@@ -31,8 +33,10 @@ UpdaterEnvironment BuiltInUpdaterEnvironment() {
   const std::string stateDirectory = zorbit::platform::InstallMarkerStore::DefaultRoot();
   return {zorbit::settings::kUpdateBaseUrl,
           zorbit::platform::GetProgramDirectory(),
-          &zorbit::CSignatureVerifier::BuiltIn(),
+          &zorbit::update::CSignatureVerifier::BuiltIn(),
           [] { return zorbit::platform::IsConnectedTo(zorbit::settings::kUpdateBaseUrl); },
           stateDirectory.empty() ? std::string() : stateDirectory + "failed-update",
           CloseClient};
 }
+
+}  // namespace zorbit::updater

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zorbit::updater {
+
 // The updater's application object: its start-up runs the one window
 // modally, and the program ends when that window has ended.
 class CZORBITUpdateApp {
@@ -9,3 +11,5 @@ class CZORBITUpdateApp {
   bool InitInstance();
   int ExitInstance();
 };
+
+}  // namespace zorbit::updater

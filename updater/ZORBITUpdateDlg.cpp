@@ -18,7 +18,11 @@
 #include "core/platform/Processes.h"
 #include "skin/DialogUnits.h"
 #include "core/update/Manifest.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
+
+namespace zorbit::updater {
+
+using zorbit::skin::CDialogUnits;
 
 namespace {
 using zorbit::kClientProgram;
@@ -33,7 +37,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 CZORBITUpdateDlg::CZORBITUpdateDlg(UpdaterEnvironment environment, QWidget* parent)
     : QDialog(parent),
       m_environment(std::move(environment)),
-      m_hInternet(zorbit::InternetOpen()) {
+      m_hInternet(zorbit::update::InternetOpen()) {
   setWindowTitle(QString::fromUtf8(kCaptionVerb) + QString::fromUtf8(kProductDisplayName));
   setWindowIcon(QIcon(":/updater/ZORBITUpdate.png"));
   // Caption, system menu and a fixed frame, no help button.
@@ -110,7 +114,7 @@ int CZORBITUpdateDlg::DoModal() {
 bool CZORBITUpdateDlg::OnInitDialog() {
   if (m_pWorker) return true;
   m_data.Fill(m_environment, m_hInternet.get());
-  m_data.installedVersion = zorbit::ReadManifestVersion(m_data.updateCfgPath);
+  m_data.installedVersion = zorbit::update::ReadManifestVersion(m_data.updateCfgPath);
   m_version->setText(Text(m_data.section + " " + m_data.installedVersion));
   // The worker's first step shows Cancel and hides OK; doing it before the
   // window appears leaves no moment in which OK could be pressed early.
@@ -250,3 +254,5 @@ void CZORBITUpdateDlg::ShowPendingPosition() {
   const int position = std::min(std::max(m_pendingPosition.load(), m_progress->minimum()), m_progress->maximum());
   if (position != m_progress->value()) m_progress->setValue(position);
 }
+
+}  // namespace zorbit::updater

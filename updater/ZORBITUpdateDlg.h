@@ -14,6 +14,8 @@ class QPushButton;
 class QThread;
 class QTimer;
 
+namespace zorbit::updater {
+
 // The updater's window, laid out after dialog template 100: installed
 // version, progress bar, status line and one visible button. It starts the
 // update run on a worker thread and applies the run's changes on its own
@@ -64,10 +66,12 @@ class CZORBITUpdateDlg : public QDialog, public UpdateView {
   QThread* m_pWorker = nullptr;
 
   UpdaterEnvironment m_environment;
-  std::unique_ptr<zorbit::CInternetHandle> m_hInternet;
+  std::unique_ptr<zorbit::update::CInternetHandle> m_hInternet;
   UpdateData m_data;
   bool m_bStopping = false;
   // Positions arrive once per read; the window shows the latest one.
   std::atomic<int> m_pendingPosition{0};
   QTimer* m_positionTimer;
 };
+
+}  // namespace zorbit::updater

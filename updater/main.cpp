@@ -4,7 +4,7 @@
 #include "ZORBITUpdateApp.h"
 #include "core/log/ProgramStart.h"
 #include "core/platform/ProgramLog.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
 
 int main(int argc, char* argv[]) {
   // Answered before anything else: no display, no window.
@@ -16,6 +16,6 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // The program title, also the caption of its message box.
   QApplication::setApplicationName(zorbit::kUpdaterProgram);
-  CZORBITUpdateApp app;
+  zorbit::updater::CZORBITUpdateApp app;
   return app.Run();
 }

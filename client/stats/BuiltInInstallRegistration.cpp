@@ -4,13 +4,17 @@
 #include "core/platform/InstallMarkerStore.h"
 #include "core/platform/SystemInfo.h"
 
+namespace zorbit::stats {
+
 InstallReportSources SystemInstallReportSources() {
   return {zorbit::platform::ReadHostName, ReadEngineVersion, zorbit::platform::ReadSystemProductName};
 }
 
 InstallRegistrationSettings BuiltInInstallRegistrationSettings() {
-  return {zorbit::platform::InstallMarkerStore::DefaultRoot(), LoginService::ServiceEndpoint::BuiltIn(),
+  return {zorbit::platform::InstallMarkerStore::DefaultRoot(), zorbit::stats::ServiceEndpoint::BuiltIn(),
           SystemInstallReportSources()};
 }
 
 bool RegisterInstall() { return RegisterInstall(BuiltInInstallRegistrationSettings()); }
+
+}  // namespace zorbit::stats

@@ -2,6 +2,8 @@
 
 #include "core/stats/InstallRegistration.h"
 
+namespace zorbit::stats {
+
 // The machine's host name, the embedded engine's version and the system's
 // product name.
 InstallReportSources SystemInstallReportSources();
@@ -12,3 +14,5 @@ InstallRegistrationSettings BuiltInInstallRegistrationSettings();
 
 // RegisterInstall with the built-in settings; the client's start-up calls this.
 bool RegisterInstall();
+
+}  // namespace zorbit::stats

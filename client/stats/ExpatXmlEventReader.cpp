@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-namespace LoginService {
+namespace zorbit::stats {
 namespace {
 
 // Cannot occur in an XML name or namespace, so it splits expanded names
@@ -80,4 +80,4 @@ std::unique_ptr<XmlEventReader> CreateXmlEventReader() {
   return std::unique_ptr<XmlEventReader>(new (std::nothrow) ExpatXmlEventReader);
 }
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -2,7 +2,7 @@
 
 #include "core/stats/XmlEventReader.h"
 
-namespace LoginService {
+namespace zorbit::stats {
 
 // The events of a document as expat's namespace-aware SAX parser reports
 // them.
@@ -11,4 +11,4 @@ class ExpatXmlEventReader : public XmlEventReader {
   bool Read(std::string_view document, XmlEventHandler& handler) override;
 };
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -11,6 +11,8 @@
 #include "core/update/StagedFile.h"
 #include "core/update/VersionRule.h"
 
+namespace zorbit::client {
+
 namespace {
 constexpr char kLog[] = "update";
 constexpr int kConnectivityWaits = 10;
@@ -18,27 +20,27 @@ constexpr std::chrono::milliseconds kConnectivityWait{10000};
 }  // namespace
 
 void CClientUpdate::RecoverInterruptedUpdate() {
-  auto directory = zorbit::CInstallDirectory::Open(m_strProgramDir);
+  auto directory = zorbit::update::CInstallDirectory::Open(m_strProgramDir);
   if (!directory || !m_updateCheckEnvironment.verifier) return;
-  zorbit::RecoverInterruptedUpdate(*directory, *m_updateCheckEnvironment.verifier, {zorbit::kUpdaterListedValue});
+  zorbit::update::RecoverInterruptedUpdate(*directory, *m_updateCheckEnvironment.verifier, {zorbit::update::kUpdaterListedValue});
 }
 
 bool CClientUpdate::InstallStagedUpdater(std::string stagedPath) {
   std::string_view staged = stagedPath;
-  if (!staged.starts_with(m_strProgramDir) || !staged.ends_with(zorbit::kStagedSuffix)) return true;
+  if (!staged.starts_with(m_strProgramDir) || !staged.ends_with(zorbit::update::kStagedSuffix)) return true;
   staged.remove_prefix(m_strProgramDir.size());
   const std::string stagedName(staged);
-  const std::string updater(staged.substr(0, staged.size() - std::string_view(zorbit::kStagedSuffix).size()));
-  auto directory = zorbit::CInstallDirectory::Open(m_strProgramDir);
+  const std::string updater(staged.substr(0, staged.size() - std::string_view(zorbit::update::kStagedSuffix).size()));
+  auto directory = zorbit::update::CInstallDirectory::Open(m_strProgramDir);
   if (!directory || !directory->Exists(stagedName)) return true;
   // Only the updater of the installed release goes in: an older signed one
   // would roll the updater back.
-  const std::string signature = zorbit::SignaturePathOf(stagedName);
+  const std::string signature = zorbit::update::SignaturePathOf(stagedName);
   if (!m_updateCheckEnvironment.verifier ||
-      !zorbit::StagedContentVerifies(*directory, stagedName, signature, zorbit::kUpdaterListedValue,
+      !zorbit::update::StagedContentVerifies(*directory, stagedName, signature, zorbit::update::kUpdaterListedValue,
                                      m_strInstalledVersion, *m_updateCheckEnvironment.verifier)) {
     zorbit::log::Warning(kLog, "removing a staged updater that is not of the installed release " + m_strInstalledVersion);
-    zorbit::RemoveStaged(*directory, updater);
+    zorbit::update::RemoveStaged(*directory, updater);
     return true;
   }
   // Only an installed updater that is not running is replaced; otherwise the
@@ -64,20 +66,20 @@ int CClientUpdate::CheckForUpdate() {
     return -1;
   }
 
-  auto directory = zorbit::CInstallDirectory::Open(m_strProgramDir);
+  auto directory = zorbit::update::CInstallDirectory::Open(m_strProgramDir);
   if (!directory || !m_updateCheckEnvironment.verifier) return 1;
   // The window must not wait on a slow or hostile server for longer than this.
-  m_hInternet->SetDeadline(zorbit::CInternetHandle::Clock::now() + m_updateCheckEnvironment.transferBound);
-  const zorbit::ManifestFetch fetch = zorbit::FetchSignedManifest(
-      *m_hInternet, m_strUpdateIniUrl, *m_updateCheckEnvironment.verifier, *directory, zorbit::kUpdateManifestName);
-  m_hInternet->SetDeadline(zorbit::CInternetHandle::Clock::time_point::max());
-  m_bManifestLoaded = fetch.result == zorbit::ManifestFetch::Result::kVerified ? 1 : 0;
+  m_hInternet->SetDeadline(zorbit::update::CInternetHandle::Clock::now() + m_updateCheckEnvironment.transferBound);
+  const zorbit::update::ManifestFetch fetch = zorbit::update::FetchSignedManifest(
+      *m_hInternet, m_strUpdateIniUrl, *m_updateCheckEnvironment.verifier, *directory, zorbit::update::kUpdateManifestName);
+  m_hInternet->SetDeadline(zorbit::update::CInternetHandle::Clock::time_point::max());
+  m_bManifestLoaded = fetch.result == zorbit::update::ManifestFetch::Result::kVerified ? 1 : 0;
   if (!m_bManifestLoaded) return 1;
 
   m_strServerVersion = fetch.manifest.version;
   if (m_strInstalledVersion.empty()) return 1;
-  if (!zorbit::IsNewerVersion(m_strServerVersion, m_strInstalledVersion)) return 1;
-  const zorbit::CFailedUpdateRecord failed(m_updateCheckEnvironment.failedUpdatePath);
+  if (!zorbit::update::IsNewerVersion(m_strServerVersion, m_strInstalledVersion)) return 1;
+  const zorbit::update::CFailedUpdateRecord failed(m_updateCheckEnvironment.failedUpdatePath);
   if (failed.HoldsBack(m_strServerVersion)) {
     zorbit::log::Info(kLog, "release " + m_strServerVersion + " failed to install lately; not handing over for it");
     return 1;
@@ -85,3 +87,5 @@ int CClientUpdate::CheckForUpdate() {
   failed.Clear();  // another release: the one that failed is no longer offered
   return 0;
 }
+
+}  // namespace zorbit::client

@@ -9,12 +9,14 @@
 #include "core/update/Internet.h"
 #include "core/update/SignatureVerifier.h"
 
+namespace zorbit::client {
+
 // What the update check asks of the machine and whom it trusts; tests
 // replace it.
 struct UpdateCheckEnvironment {
   std::function<bool()> isConnected;
   std::function<void(std::chrono::milliseconds)> sleep;
-  const zorbit::CSignatureVerifier* verifier = nullptr;
+  const zorbit::update::CSignatureVerifier* verifier = nullptr;
   // Where the updater records a release it could not install; empty: nowhere.
   std::string failedUpdatePath;
   // However the server behaves, the check's transfers end within this.
@@ -26,7 +28,7 @@ struct UpdateCheckEnvironment {
 // release exists. The client's application object is one of these.
 class CClientUpdate {
  public:
-  explicit CClientUpdate(std::unique_ptr<zorbit::CInternetHandle> internet, UpdateCheckEnvironment environment = {})
+  explicit CClientUpdate(std::unique_ptr<zorbit::update::CInternetHandle> internet, UpdateCheckEnvironment environment = {})
       : m_hInternet(std::move(internet)), m_updateCheckEnvironment(std::move(environment)) {}
 
   // Completes or rolls back an update that was cut short, before anything
@@ -46,6 +48,8 @@ class CClientUpdate {
   std::int32_t m_bManifestLoaded = 0;
   std::string m_strServerVersion;
   std::string m_strInstalledVersion;
-  std::unique_ptr<zorbit::CInternetHandle> m_hInternet;
+  std::unique_ptr<zorbit::update::CInternetHandle> m_hInternet;
   UpdateCheckEnvironment m_updateCheckEnvironment;
 };
+
+}  // namespace zorbit::client

@@ -7,6 +7,19 @@
 
 namespace zorbit::log {
 
+namespace {
+
+// How many comma-separated keys a public-key setting holds.
+int CountPublicKeys(const std::string& setting) {
+  int count = 0;
+  std::istringstream keys(setting);
+  for (std::string key; std::getline(keys, key, ',');)
+    if (key.find_first_not_of(" \t") != std::string::npos) ++count;
+  return count;
+}
+
+}  // namespace
+
 std::string VersionLine(const std::string& programName) {
   return programName + " " + settings::kReleaseVersion;
 }
@@ -15,14 +28,6 @@ bool AsksForVersion(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--version") == 0) return true;
   return false;
-}
-
-int CountPublicKeys(const std::string& setting) {
-  int count = 0;
-  std::istringstream keys(setting);
-  for (std::string key; std::getline(keys, key, ',');)
-    if (key.find_first_not_of(" \t") != std::string::npos) ++count;
-  return count;
 }
 
 std::string StartLine(const std::string& programName, long long processId) {

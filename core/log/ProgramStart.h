@@ -17,7 +17,4 @@ bool AsksForVersion(int argc, const char* const* argv);
 // (of the public keys only how many there are).
 std::string StartLine(const std::string& programName, long long processId);
 
-// How many comma-separated keys a public-key setting holds.
-int CountPublicKeys(const std::string& setting);
-
 }  // namespace zorbit::log

@@ -5,9 +5,6 @@
 // Whether the network is there; each platform folder defines these.
 namespace zorbit::platform {
 
-// Connected when a network interface other than loopback is up.
-bool IsConnectedToNetwork();
-
 // Whether the server of `url` can be reached at all: for a loopback server
 // (127.0.0.0/8, ::1, localhost) that loopback is up, for any other that the
 // machine is connected to a network.

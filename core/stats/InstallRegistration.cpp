@@ -3,6 +3,8 @@
 #include "core/platform/InstallMarkerStore.h"
 #include "core/log/Log.h"
 
+namespace zorbit::stats {
+
 bool RegisterInstall(const InstallRegistrationSettings& settings) {
   const zorbit::platform::InstallMarkerStore store(settings.storeRoot);
   const auto disposition = store.CreateKey(kInstallMarkerKey);
@@ -25,3 +27,5 @@ bool RegisterInstall(const InstallRegistrationSettings& settings) {
   }
   return true;
 }
+
+}  // namespace zorbit::stats

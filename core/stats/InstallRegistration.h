@@ -5,10 +5,12 @@
 
 #include "InstallReport.h"
 
+namespace zorbit::stats {
+
 // Everything the registration reaches outside itself.
 struct InstallRegistrationSettings {
   std::string storeRoot;  // the install-marker store
-  LoginService::ServiceEndpoint endpoint;
+  ServiceEndpoint endpoint;
   InstallReportSources sources;
 };
 
@@ -24,3 +26,5 @@ inline constexpr std::string_view kInstallMarkerValueData{"1.2", 4};
 // a report is never sent twice. True when the marker exists at the end;
 // nothing here is shown or stops the start-up.
 bool RegisterInstall(const InstallRegistrationSettings& settings);
+
+}  // namespace zorbit::stats

@@ -3,6 +3,8 @@
 #include "core/stats/TextConversion.h"
 #include "core/log/Log.h"
 
+namespace zorbit::stats {
+
 namespace {
 
 constexpr size_t kValueBufferSize = 80;
@@ -15,28 +17,30 @@ std::optional<std::u16string> ReadRegistryText(const SystemTextReader& read) {
   // that does not fit the buffer.
   if (!value || value->size() + 1 > kValueBufferSize) return std::nullopt;
   value->resize(std::min(value->size(), value->find('\0')));
-  return zorbit::platform::Utf8ToUtf16(*value);
+  return Utf8ToUtf16(*value);
 }
 
-bool SendInstallReport(const LoginService::ServiceEndpoint& endpoint, const InstallReportSources& sources) {
-  LoginService::CLoginServiceT service(endpoint);
+bool SendInstallReport(const ServiceEndpoint& endpoint, const InstallReportSources& sources) {
+  CLoginServiceT service(endpoint);
 
-  const LoginService::SoapString IP = u"0";
-  LoginService::SoapString computerName = u"";
+  const SoapString IP = u"0";
+  SoapString computerName = u"";
   if (const auto hostName = sources.hostName ? sources.hostName() : std::nullopt)
-    computerName = zorbit::platform::Utf8ToUtf16(*hostName);
-  const LoginService::SoapString IEedition = ReadRegistryText(sources.engineVersion);
-  const LoginService::SoapString SysetmInfo = ReadRegistryText(sources.productName);
+    computerName = Utf8ToUtf16(*hostName);
+  const SoapString IEedition = ReadRegistryText(sources.engineVersion);
+  const SoapString SysetmInfo = ReadRegistryText(sources.productName);
 
-  LoginService::SoapString AddClientInstallResult;
-  const LoginService::HRESULT status =
+  SoapString AddClientInstallResult;
+  const HRESULT status =
       service.AddClientInstall(IP, computerName, IEedition, SysetmInfo, &AddClientInstallResult);
-  if (LoginService::FAILED(status)) {
+  if (FAILED(status)) {
     zorbit::log::Error("stats", std::string("install report not delivered: failed at ") +
-                                    LoginService::SoapClientErrorStep(service.GetClientError()));
+                                    SoapClientErrorStep(service.GetClientError()));
   } else {
     zorbit::log::Info("stats", "install report delivered; the service answered '" +
-                                   zorbit::platform::Utf16ToUtf8(AddClientInstallResult.value_or(u"")) + "'");
+                                   Utf16ToUtf8(AddClientInstallResult.value_or(u"")) + "'");
   }
-  return !LoginService::FAILED(status);
+  return !FAILED(status);
 }
+
+}  // namespace zorbit::stats

@@ -6,6 +6,8 @@
 
 #include "LoginServiceT.h"
 
+namespace zorbit::stats {
+
 // Reads one 8-bit text of the system; nothing when it cannot be read.
 using SystemTextReader = std::function<std::optional<std::string>()>;
 
@@ -24,4 +26,6 @@ std::optional<std::u16string> ReadRegistryText(const SystemTextReader& read);
 // Sends the one install report: IP "0", the host name, the engine version
 // and the product name. True when the service took the report; a failure
 // is logged with the step that failed.
-bool SendInstallReport(const LoginService::ServiceEndpoint& endpoint, const InstallReportSources& sources);
+bool SendInstallReport(const ServiceEndpoint& endpoint, const InstallReportSources& sources);
+
+}  // namespace zorbit::stats

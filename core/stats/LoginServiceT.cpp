@@ -9,7 +9,7 @@
 #include "core/stats/TextConversion.h"
 #include "core/log/Log.h"
 
-namespace LoginService {
+namespace zorbit::stats {
 namespace {
 
 constexpr char kServicePath[] = "/LoginService.asmx";
@@ -88,7 +88,7 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
     }
 
     *AddClientInstallResult =
-        reader.Result() ? SoapString(zorbit::platform::Utf8ToUtf16(*reader.Result())) : std::nullopt;
+        reader.Result() ? SoapString(Utf8ToUtf16(*reader.Result())) : std::nullopt;
     return S_OK;
   } catch (const std::bad_alloc&) {
     m_clientError = SoapClientError::OutOfMemory;
@@ -103,4 +103,4 @@ HRESULT CLoginServiceT::AddClientInstall(const SoapString& IP, const SoapString&
   }
 }
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -7,7 +7,7 @@
 #include "SoapTypes.h"
 #include "XmlEventReader.h"
 
-namespace LoginService {
+namespace zorbit::stats {
 
 // Each connect, send and receive wait of a service call.
 inline constexpr std::chrono::milliseconds kSocketTimeout{10000};
@@ -54,4 +54,4 @@ class CLoginServiceT {
   SoapFault m_fault;
 };
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

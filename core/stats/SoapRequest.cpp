@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace LoginService {
+namespace zorbit::stats {
 namespace {
 
 constexpr std::string_view kEnvelopeStart =
@@ -96,4 +96,4 @@ std::optional<std::string> WriteHttpRequest(std::string_view path, std::string_v
   return request;
 }
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -7,7 +7,7 @@
 
 #include "SoapTypes.h"
 
-namespace LoginService {
+namespace zorbit::stats {
 
 // One request element: its name and its value.
 using SoapElement = std::pair<std::string_view, const SoapString&>;
@@ -28,4 +28,4 @@ std::optional<std::string> WriteRequestBody(std::string_view namespaceUri, std::
 std::optional<std::string> WriteHttpRequest(std::string_view path, std::string_view host,
                                             std::string_view soapAction, std::string_view body);
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace LoginService {
+namespace zorbit::stats {
 namespace {
 
 constexpr std::string_view kEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -141,4 +141,4 @@ bool SoapResponseReader::ReadFault(std::string_view body) {
   return true;
 }
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

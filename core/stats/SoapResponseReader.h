@@ -7,7 +7,7 @@
 #include "SoapTypes.h"
 #include "XmlEventReader.h"
 
-namespace LoginService {
+namespace zorbit::stats {
 
 // Reads SOAP 1.1 response bodies from the events of an XML reader. A
 // document type declaration is refused outright (SOAP forbids it, and
@@ -40,4 +40,4 @@ class SoapResponseReader {
   SoapFault m_fault;
 };
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

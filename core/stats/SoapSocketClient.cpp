@@ -13,7 +13,7 @@
 
 #include "core/log/Log.h"
 
-namespace LoginService {
+namespace zorbit::stats {
 namespace {
 
 namespace asio = boost::asio;
@@ -105,4 +105,4 @@ SoapClientError SoapSocketClient::SendRequest(const std::string& request, SoapHt
   return SoapClientError::None;
 }
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -5,7 +5,7 @@
 
 #include "SoapTypes.h"
 
-namespace LoginService {
+namespace zorbit::stats {
 
 struct SoapHttpResponse {
   unsigned status = 0;
@@ -33,4 +33,4 @@ class SoapSocketClient {
   std::chrono::milliseconds m_timeout;
 };
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace LoginService {
+namespace zorbit::stats {
 
 // A value at the SOAP boundary: a UTF-16 string, possibly empty, or no
 // string at all (sent as a nil element).
@@ -62,4 +62,4 @@ struct SoapFault {
   bool hasDetail = false;
 };
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zorbit::platform {
+namespace zorbit::stats {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return converted;
 }
 
-}  // namespace zorbit::platform
+}  // namespace zorbit::stats

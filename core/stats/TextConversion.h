@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorbit::platform {
+namespace zorbit::stats {
 
 // The programs' texts are UTF-8; the service's strings are UTF-16. Broken
 // input is replaced, not dropped: each byte that is not part of a valid
@@ -11,4 +11,4 @@ namespace zorbit::platform {
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
-}  // namespace zorbit::platform
+}  // namespace zorbit::stats

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace LoginService {
+namespace zorbit::stats {
 
 // An element or attribute name with its namespace resolved: `ns` is empty
 // for a name in no namespace.
@@ -55,4 +55,4 @@ class XmlEventReader {
 // adapter that the build links.
 std::unique_ptr<XmlEventReader> CreateXmlEventReader();
 
-}  // namespace LoginService
+}  // namespace zorbit::stats

@@ -1,9 +1,9 @@
 #include "BackgroundDigest.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
-constexpr std::size_t kMaxQueuedBlocks = 16;
+constexpr std::size_t kMaxQueuedBlocks = 64;
 }  // namespace
 
 CBackgroundDigest::CBackgroundDigest(CReleaseFileDigest& digest) : m_digest(digest), m_worker([this] { Hash(); }) {}
@@ -54,4 +54,4 @@ CReleaseFileDigest& CBackgroundDigest::Finish() {
   return m_digest;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -9,11 +9,11 @@
 #include "Internet.h"
 #include "ReleaseSignature.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 // Feeds a download's bytes to a release file digest on a second thread, so
 // the check costs no time on the transfer's own: hashing runs beside the
-// network and the disk. At most a few 64 KiB blocks wait at any time.
+// network and the disk. At most 64 blocks (4 MiB) wait at any time.
 class CBackgroundDigest : public BodyObserver {
  public:
   explicit CBackgroundDigest(CReleaseFileDigest& digest);
@@ -37,4 +37,4 @@ class CBackgroundDigest : public BodyObserver {
   std::thread m_worker;
 };
 
-}  // namespace zorbit
+}  // namespace zorbit::update

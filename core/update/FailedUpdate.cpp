@@ -7,7 +7,7 @@
 
 #include "core/log/Log.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 constexpr char kLog[] = "update";
@@ -46,4 +46,4 @@ bool CFailedUpdateRecord::HoldsBack(const std::string& release, Clock::time_poin
   return now >= failedAt - kBackOff && now - failedAt < kBackOff;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace zorbit {
+namespace zorbit::update {
 
 // A release the updater could not install, kept in the user's state so that
 // a broken release on the server does not send every start of the client
@@ -26,4 +26,4 @@ class CFailedUpdateRecord {
   std::string m_path;
 };
 
-}  // namespace zorbit
+}  // namespace zorbit::update

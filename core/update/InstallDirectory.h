@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorbit {
+namespace zorbit::update {
 
 // What a write in progress is named: the name with this suffix.
 inline constexpr char kTemporarySuffix[] = ".tmp";
@@ -59,7 +59,8 @@ class CInstallDirectory {
   virtual bool WriteAtomically(const std::string& relative, std::string_view bytes) = 0;
   // None when missing or larger than maxBytes.
   virtual std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const = 0;
-  // Flushes the folder holding a name, so that renames in it last.
+  // Flushes a file, or the folder holding a name so that renames in it last.
+  virtual bool SyncFile(const std::string& relative) const = 0;
   virtual bool SyncFolderOf(const std::string& relative) const = 0;
   // Makes a staged file ready to run in its target's place: it takes the
   // target's permissions, or a program new to the installation becomes
@@ -70,4 +71,4 @@ class CInstallDirectory {
   virtual bool TryLock() = 0;
 };
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -11,7 +11,7 @@
 
 #include "InstallDirectory.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 inline constexpr const char* kInternetAgent = "AutoUpdateAgent";
 inline constexpr std::size_t kMaxCanonicalUrl = 1023;
@@ -126,4 +126,4 @@ inline std::optional<std::string> DownloadToMemory(CUrlRequest& request, std::si
   return request.DownloadToMemory(maxBytes);
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -45,4 +45,4 @@ std::optional<ListedFile> ResolveListedFile(std::string_view programDirectory, s
   return file;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "ProductNames.h"
+#include "core/ProductNames.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 inline constexpr const char* kStagedSuffix = ".upg";
 inline constexpr const char* kSignatureSuffix = ".sig";
@@ -41,4 +41,4 @@ std::optional<ListedFile> ResolveListedFile(std::string_view programDirectory,
 inline std::string StagedPathOf(const std::string& targetPath) { return targetPath + kStagedSuffix; }
 inline std::string SignaturePathOf(const std::string& stagedPath) { return stagedPath + kSignatureSuffix; }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

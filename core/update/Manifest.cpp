@@ -2,7 +2,7 @@
 
 #include "ProfileReader.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 std::optional<Manifest> ParseManifest(std::string_view text) {
   if (text.size() > kMaxManifestSize) return std::nullopt;
@@ -37,4 +37,4 @@ std::vector<std::string> ReadManifestFileList(const std::string& manifestPath) {
   return manifest ? manifest->files : std::vector<std::string>{};
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorbit {
+namespace zorbit::update {
 
 // The product section of both manifests; the same word names the client's process.
 inline constexpr const char* kProductSection = "zorbit";
@@ -39,4 +39,4 @@ std::optional<Manifest> ReadManifest(const std::string& manifestPath);
 std::string ReadManifestVersion(const std::string& manifestPath);
 std::vector<std::string> ReadManifestFileList(const std::string& manifestPath);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 
@@ -69,4 +69,4 @@ bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& t
   return text.size() <= maxBytes;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace zorbit {
+namespace zorbit::update {
 
 // The keys of one INI section, read in one pass the way manifests written
 // for the classic Windows profile reader expect: section and key names match
@@ -27,4 +27,4 @@ class CProfileSection {
 // Reads at most maxBytes of a file; false when it cannot be opened or is larger.
 bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace zorbit {
+namespace zorbit::update {
 
 // The part of a path up to and including its last '/', or empty without one.
 std::string ProgramDirectoryOf(std::string_view executablePath);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

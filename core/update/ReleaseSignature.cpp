@@ -6,7 +6,7 @@
 #include <charconv>
 #include <fstream>
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 
@@ -14,8 +14,6 @@ namespace {
 // and from the earlier format, which signed neither length nor manifest.
 constexpr std::string_view kFileTag{"ZORBIT release file v2\0", 23};
 constexpr std::string_view kManifestTag{"ZORBIT release manifest v2\0", 27};
-
-static_assert(sizeof(crypto_generichash_state) <= 384);
 
 bool SodiumReady() {
   static const bool ready = sodium_init() >= 0;
@@ -50,26 +48,19 @@ std::string_view TrimLineEnd(std::string_view line) {
 
 CReleaseFileDigest::CReleaseFileDigest(std::string_view release, std::string_view listedValue,
                                        std::uint64_t length) {
-  SodiumReady();
-  auto* state = reinterpret_cast<crypto_generichash_state*>(m_state);
-  crypto_generichash_init(state, nullptr, 0, crypto_generichash_BYTES_MAX);
   std::string header;
   AppendField(header, release);
   AppendField(header, listedValue);
   AppendNumber(header, length);
-  crypto_generichash_update(state, Bytes(header), header.size());
+  m_hash.Update(Bytes(header), header.size());
 }
 
 void CReleaseFileDigest::Update(const unsigned char* data, std::size_t size) {
-  crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(m_state), data, size);
+  m_hash.Update(data, size);
   m_received += size;
 }
 
-Digest CReleaseFileDigest::Final() {
-  Digest digest{};
-  crypto_generichash_final(reinterpret_cast<crypto_generichash_state*>(m_state), digest.data(), digest.size());
-  return digest;
-}
+Digest CReleaseFileDigest::Final() { return m_hash.Final(); }
 
 Signature SignReleaseDigest(const SecretKey& secretKey, const Digest& digest) {
   std::string message(kFileTag);
@@ -193,4 +184,4 @@ std::optional<std::vector<PublicKey>> ParsePublicKeys(std::string_view commaSepa
   return keys;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zorbit {
+#include "Blake2b512.h"
+
+namespace zorbit::update {
 
 // Releases are signed with Ed25519. A listed file V of release R is signed
 // over a domain tag and the BLAKE2b-512 digest of R, V and the file's exact
@@ -51,7 +53,7 @@ class CReleaseFileDigest {
   std::uint64_t Received() const { return m_received; }
 
  private:
-  alignas(64) unsigned char m_state[384];  // crypto_generichash_state
+  CBlake2b512 m_hash;
   std::uint64_t m_received = 0;
 };
 
@@ -74,4 +76,4 @@ std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text);
 // or empty. An empty text is an empty list.
 std::optional<std::vector<PublicKey>> ParsePublicKeys(std::string_view commaSeparated);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -7,7 +7,7 @@
 #include "Manifest.h"
 #include "StagedFile.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 
@@ -224,9 +224,17 @@ void AbandonStaging(CInstallDirectory& directory, const std::vector<std::string>
 bool SwapInRelease(CInstallDirectory& directory, const std::string& release, const std::vector<std::string>& values,
                    const SwapOptions& options) {
   SwapRecord record{SwapRecord::State::kSwapping, release, {}};
-  for (const std::string& value : RecordableValues(values))
-    record.files.push_back({value, directory.Exists(LocalRelativePath(value))});
-  if (!WriteRecord(directory, record)) {
+  bool staged = true;
+  for (const std::string& value : RecordableValues(values)) {
+    const std::string path = LocalRelativePath(value);
+    // Staging leaves the flushing to the disk's write-back, which ran while
+    // the later files arrived; the new content is on disk before the record
+    // that lets a restart finish the swap.
+    staged = staged && directory.SyncFile(StagedPathOf(path));
+    record.files.push_back({value, directory.Exists(path)});
+  }
+  if (!staged) log::Error(kLog, "the staged files of release " + release + " cannot be flushed to disk");
+  if (!staged || !WriteRecord(directory, record)) {
     AbandonStaging(directory, values);
     return false;
   }
@@ -278,4 +286,4 @@ RecoveryOutcome RecoverInterruptedUpdate(CInstallDirectory& directory, const CSi
   return RollBack(directory, *record) ? RecoveryOutcome::kRolledBack : RecoveryOutcome::kFailed;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

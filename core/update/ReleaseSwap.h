@@ -8,7 +8,7 @@
 #include "InstallDirectory.h"
 #include "SignatureVerifier.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 // A release goes in whole or not at all. Its files are staged first (V.upg
 // with V.upg.sig beside each); then one swap replaces every installed file,
@@ -64,4 +64,4 @@ enum class RecoveryOutcome { kNothingToDo, kBusy, kCompleted, kRolledBack, kFail
 RecoveryOutcome RecoverInterruptedUpdate(CInstallDirectory& directory, const CSignatureVerifier& verifier,
                                          const SwapOptions& options);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

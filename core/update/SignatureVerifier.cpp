@@ -4,7 +4,7 @@
 
 #include "BuildSettings.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 const CSignatureVerifier& CSignatureVerifier::BuiltIn() {
   static const CSignatureVerifier verifier(
@@ -37,4 +37,4 @@ bool CSignatureVerifier::VerifiesFile(const std::string& path, std::string_view 
   return !file.bad() && digest.Received() == signature.length && VerifiesDigest(digest.Final(), signature);
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -6,7 +6,7 @@
 
 #include "ReleaseSignature.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 // Decides whether a manifest or a release file comes from the operator:
 // made with the public keys a build trusts (several, so keys can rotate).
@@ -31,4 +31,4 @@ class CSignatureVerifier {
   std::vector<PublicKey> m_keys;
 };
 
-}  // namespace zorbit
+}  // namespace zorbit::update

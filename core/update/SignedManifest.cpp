@@ -4,7 +4,7 @@
 #include "core/log/Log.h"
 #include "StagedFile.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 constexpr char kLog[] = "update";
@@ -45,4 +45,4 @@ ManifestFetch FetchSignedManifest(CInternetHandle& internet, std::string& url, c
   return {Result::kVerified, std::move(*manifest)};
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

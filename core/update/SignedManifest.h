@@ -7,7 +7,7 @@
 #include "Manifest.h"
 #include "SignatureVerifier.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 class CInstallDirectory;
 
@@ -30,4 +30,4 @@ ManifestFetch FetchSignedManifest(CInternetHandle& internet, std::string& url, c
                                   CInstallDirectory& directory, const std::string& storeAs,
                                   ProgressSink* progress = nullptr);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -5,7 +5,7 @@
 #include "BackgroundDigest.h"
 #include "core/log/Log.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 namespace {
 
@@ -64,9 +64,7 @@ bool StageListedFile(CUrlRequest& request, CInstallDirectory& directory, const L
     stored = DownloadToFile(request, *output, BodyLimit::Exactly(signature.length), progress, &observer);
     hashing.Finish();
   }
-  // On disk before the swap gives it the target's name, so that even a
-  // power loss right after that rename finds the whole new content.
-  stored = stored && output->Sync();
+  // Flushed by the swap, before it gives the file its target's name.
   stored = output->Close() && stored;
   if (!stored && !output->Failure().empty()) log::Warning(kLog, staged + ": " + output->Failure());
   bool verified = stored && verifier.VerifiesDigest(digest.Final(), signature);
@@ -97,4 +95,4 @@ void RemoveStaged(CInstallDirectory& directory, const std::string& relativePath)
   directory.Remove(SignaturePathOf(staged) + kTemporarySuffix);
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -8,7 +8,7 @@
 #include "ListedFile.h"
 #include "SignatureVerifier.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 // Reads a signature file (V.sig, update.ini.sig) from an open request: at
 // most 4 KiB, parsed. None when it cannot be read or is no signature file.
@@ -37,4 +37,4 @@ bool StagedContentVerifies(const CInstallDirectory& directory, const std::string
 // Removes the staged file of `relativePath` and its stored signature.
 void RemoveStaged(CInstallDirectory& directory, const std::string& relativePath);
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace zorbit {
+namespace zorbit::update {
 
 bool IsNewerVersion(std::string_view remoteVersion, std::string_view installedVersion) {
   if (installedVersion.empty()) return false;
@@ -13,4 +13,4 @@ bool IsNewerVersion(std::string_view remoteVersion, std::string_view installedVe
   return remote > installed;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -2,16 +2,20 @@
 
 #include "core/update/Manifest.h"
 
-void UpdateData::Fill(const UpdaterEnvironment& environment, zorbit::CInternetHandle* handle) {
+namespace zorbit::updater {
+
+void UpdateData::Fill(const UpdaterEnvironment& environment, zorbit::update::CInternetHandle* handle) {
   baseUrl = environment.baseUrl;
-  manifestUrl = baseUrl + zorbit::kUpdateManifestName;
+  manifestUrl = baseUrl + zorbit::update::kUpdateManifestName;
   programDirectory = environment.programDirectory;
-  updateIniPath = programDirectory + zorbit::kUpdateManifestName;
-  updateCfgPath = programDirectory + zorbit::kInstalledManifestName;
-  section = zorbit::kProductSection;
+  updateIniPath = programDirectory + zorbit::update::kUpdateManifestName;
+  updateCfgPath = programDirectory + zorbit::update::kInstalledManifestName;
+  section = zorbit::update::kProductSection;
   failedUpdatePath = environment.failedUpdatePath;
   internet = handle;
   verifier = environment.verifier;
   isConnected = environment.isConnected;
   closeClient = environment.closeClient;
 }
+
+}  // namespace zorbit::updater

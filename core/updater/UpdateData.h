@@ -8,13 +8,15 @@
 #include "core/platform/Processes.h"
 #include "core/update/SignatureVerifier.h"
 
+namespace zorbit::updater {
+
 // Where the updater looks and whom it trusts. The program uses the built-in
 // values (BuiltInUpdaterEnvironment); tests point it at a loopback server
 // and a directory of their own.
 struct UpdaterEnvironment {
   std::string baseUrl;
   std::string programDirectory;  // with its trailing '/'
-  const zorbit::CSignatureVerifier* verifier = nullptr;
+  const zorbit::update::CSignatureVerifier* verifier = nullptr;
   std::function<bool()> isConnected;
   // Where a release that failed to install is recorded; empty: nowhere.
   std::string failedUpdatePath;
@@ -38,12 +40,14 @@ struct UpdateData {
   std::string failedUpdatePath;
   bool lastDownloadResult = false;
   bool completed = false;
-  zorbit::CInternetHandle* internet = nullptr;
-  const zorbit::CSignatureVerifier* verifier = nullptr;
+  zorbit::update::CInternetHandle* internet = nullptr;
+  const zorbit::update::CSignatureVerifier* verifier = nullptr;
   std::function<bool()> isConnected;
   std::function<void(zorbit::platform::ProcessId)> closeClient;
   std::atomic<bool> stopRequested{false};
 
   // Fills everything but the versions the run reads itself.
-  void Fill(const UpdaterEnvironment& environment, zorbit::CInternetHandle* handle);
+  void Fill(const UpdaterEnvironment& environment, zorbit::update::CInternetHandle* handle);
 };
+
+}  // namespace zorbit::updater

@@ -9,6 +9,8 @@
 #include "core/update/StagedFile.h"
 #include "core/update/VersionRule.h"
 
+namespace zorbit::updater {
+
 namespace {
 constexpr char kLog[] = "update";
 constexpr char kConnecting[] = "正在连接到服务器...";
@@ -38,7 +40,7 @@ void CUpdateRun::EndWithFailure(const char* status) {
 
 void CUpdateRun::EndWithFailedRelease(const char* status) {
   if (Stopped()) return;
-  zorbit::CFailedUpdateRecord(m_data.failedUpdatePath).Record(m_data.remoteVersion);
+  zorbit::update::CFailedUpdateRecord(m_data.failedUpdatePath).Record(m_data.remoteVersion);
   EndWithFailure(status);
 }
 
@@ -54,16 +56,16 @@ int CUpdateRun::UpdateThreadProc() {
   if (Stopped()) return 0;
 
   m_view.ShowStatus(kReadingVersion);
-  m_directory = zorbit::CInstallDirectory::Open(m_data.programDirectory);
+  m_directory = zorbit::update::CInstallDirectory::Open(m_data.programDirectory);
   if (!m_directory) {
     EndWithFailure(kVersionFailed);
     return 0;
   }
-  const zorbit::ManifestFetch fetch =
-      zorbit::FetchSignedManifest(*m_data.internet, m_data.manifestUrl, *m_data.verifier, *m_directory,
-                                  zorbit::kUpdateManifestName, &m_view);
-  m_data.lastDownloadResult = fetch.result == zorbit::ManifestFetch::Result::kVerified;
-  if (fetch.result == zorbit::ManifestFetch::Result::kUnreachable) {
+  const zorbit::update::ManifestFetch fetch =
+      zorbit::update::FetchSignedManifest(*m_data.internet, m_data.manifestUrl, *m_data.verifier, *m_directory,
+                                  zorbit::update::kUpdateManifestName, &m_view);
+  m_data.lastDownloadResult = fetch.result == zorbit::update::ManifestFetch::Result::kVerified;
+  if (fetch.result == zorbit::update::ManifestFetch::Result::kUnreachable) {
     EndWithFailure(kConnectFailed);
     return 0;
   }
@@ -73,7 +75,7 @@ int CUpdateRun::UpdateThreadProc() {
   }
   m_manifest = fetch.manifest;
   m_data.remoteVersion = m_manifest.version;
-  if (!zorbit::IsNewerVersion(m_data.remoteVersion, m_data.installedVersion)) {
+  if (!zorbit::update::IsNewerVersion(m_data.remoteVersion, m_data.installedVersion)) {
     zorbit::log::Info(kLog, "release " + m_data.installedVersion + " is current (the server offers " +
                                 m_data.remoteVersion + ")");
     m_view.ShowStatus(kAlreadyCurrent);
@@ -100,20 +102,20 @@ void CUpdateRun::RunUpdate() {
   }
   // One update at a time per installation, and none while a client's
   // start-up is mending an interrupted one.
-  if (!zorbit::LockForUpdate(*m_directory)) {
+  if (!zorbit::update::LockForUpdate(*m_directory)) {
     zorbit::log::Error(kLog, "another process is updating " + m_data.programDirectory);
     EndWithFailure(kFileFailed);
     return;
   }
   if (!StageAll()) return;
 
-  const zorbit::SwapOptions options{zorbit::kUpdaterListedValue};
-  if (!zorbit::SwapInRelease(*m_directory, m_data.remoteVersion, m_manifest.files, options)) {
+  const zorbit::update::SwapOptions options{zorbit::update::kUpdaterListedValue};
+  if (!zorbit::update::SwapInRelease(*m_directory, m_data.remoteVersion, m_manifest.files, options)) {
     EndWithFailedRelease(kFileFailed);
     return;
   }
   m_data.completed = true;
-  zorbit::CFailedUpdateRecord(m_data.failedUpdatePath).Clear();
+  zorbit::update::CFailedUpdateRecord(m_data.failedUpdatePath).Clear();
   m_view.ShowVersion(m_data.section + " " + m_data.remoteVersion);
   m_view.ShowStatus(kRunComplete);
   // OK has its text before it shows: the window never shows it half set.
@@ -123,23 +125,23 @@ void CUpdateRun::RunUpdate() {
 }
 
 bool CUpdateRun::StageAll() {
-  if (!zorbit::BeginStaging(*m_directory, m_data.remoteVersion, m_manifest.files)) {
+  if (!zorbit::update::BeginStaging(*m_directory, m_data.remoteVersion, m_manifest.files)) {
     EndWithFailedRelease(kFileFailed);
     return false;
   }
   for (const std::string& value : m_manifest.files) {
     if (Stopped() || !UpdateListedFile(value)) {
-      zorbit::AbandonStaging(*m_directory, m_manifest.files);
+      zorbit::update::AbandonStaging(*m_directory, m_manifest.files);
       return false;
     }
   }
   if (!Stopped()) return true;
-  zorbit::AbandonStaging(*m_directory, m_manifest.files);
+  zorbit::update::AbandonStaging(*m_directory, m_manifest.files);
   return false;
 }
 
 bool CUpdateRun::UpdateListedFile(const std::string& value) {
-  const auto file = zorbit::ResolveListedFile(m_data.programDirectory, m_data.baseUrl, value);
+  const auto file = zorbit::update::ResolveListedFile(m_data.programDirectory, m_data.baseUrl, value);
   if (!file) {
     zorbit::log::Error(kLog, "the listed value \"" + value + "\" is refused");
     EndWithFailedRelease(kFileFailed);
@@ -147,13 +149,13 @@ bool CUpdateRun::UpdateListedFile(const std::string& value) {
   }
   // The signature first: it says how long the file is, so the download has
   // a bound before its first byte.
-  std::string signatureUrl = file->url + zorbit::kSignatureSuffix;
-  zorbit::RequestHandle request = zorbit::OpenUrl(*m_data.internet, signatureUrl);
+  std::string signatureUrl = file->url + zorbit::update::kSignatureSuffix;
+  zorbit::update::RequestHandle request = zorbit::update::OpenUrl(*m_data.internet, signatureUrl);
   if (!request) {
     EndWithFailure(kConnectFailed);
     return false;
   }
-  const auto signature = zorbit::ReceiveSignature(*request, signatureUrl);
+  const auto signature = zorbit::update::ReceiveSignature(*request, signatureUrl);
   if (Stopped()) return false;
   if (!signature || signature->release != m_data.remoteVersion) {
     zorbit::log::Error(kLog, value + ": " + (signature ? "signed for release " + signature->release : "no usable signature"));
@@ -161,14 +163,14 @@ bool CUpdateRun::UpdateListedFile(const std::string& value) {
     return false;
   }
   std::string url = file->url;
-  request = zorbit::OpenUrl(*m_data.internet, url);
+  request = zorbit::update::OpenUrl(*m_data.internet, url);
   if (!request) {
     EndWithFailure(kConnectFailed);
     return false;
   }
   m_view.ShowStatus(kDownloading + value);
   m_data.lastDownloadResult =
-      zorbit::StageListedFile(*request, *m_directory, *file, *signature, *m_data.verifier, &m_view);
+      zorbit::update::StageListedFile(*request, *m_directory, *file, *signature, *m_data.verifier, &m_view);
   request.reset();
   if (Stopped()) return false;
   if (!m_data.lastDownloadResult) {
@@ -182,3 +184,5 @@ bool CUpdateRun::UpdateListedFile(const std::string& value) {
 std::optional<zorbit::platform::ProcessId> CUpdateRun::FindRunningClient() const {
   return zorbit::platform::FindProcessByName(m_data.section, m_data.programDirectory);
 }
+
+}  // namespace zorbit::updater

@@ -10,6 +10,8 @@
 #include "core/update/InstallDirectory.h"
 #include "core/update/Manifest.h"
 
+namespace zorbit::updater {
+
 // The updater's whole job, run on its worker thread: check the connection,
 // fetch the signed manifest, compare versions, close a running client on
 // consent, download and check every listed file into its staged name, then
@@ -37,6 +39,8 @@ class CUpdateRun {
 
   UpdateData& m_data;
   UpdateView& m_view;
-  std::unique_ptr<zorbit::CInstallDirectory> m_directory;
-  zorbit::Manifest m_manifest;
+  std::unique_ptr<zorbit::update::CInstallDirectory> m_directory;
+  zorbit::update::Manifest m_manifest;
 };
+
+}  // namespace zorbit::updater

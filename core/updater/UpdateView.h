@@ -4,10 +4,12 @@
 
 #include "core/update/Internet.h"
 
+namespace zorbit::updater {
+
 // What the update run may change in its window. Each call returns once the
 // window has applied it; the progress of a download arrives through the
 // ProgressSink half (range, then one position per read).
-class UpdateView : public zorbit::ProgressSink {
+class UpdateView : public zorbit::update::ProgressSink {
  public:
   enum Button { kOkButton = 1, kCancelButton = 2 };
 
@@ -19,3 +21,5 @@ class UpdateView : public zorbit::ProgressSink {
   // true when the user chose OK.
   virtual bool AskOkCancel(const std::string& text) = 0;
 };
+
+}  // namespace zorbit::updater

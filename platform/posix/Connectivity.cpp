@@ -44,9 +44,10 @@ bool IsLoopbackHost(std::string_view host) {
   return inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-}  // namespace
-
+// Connected when a network interface other than loopback is up.
 bool IsConnectedToNetwork() { return HasInterfaceUp(false); }
+
+}  // namespace
 
 bool IsConnectedTo(std::string_view url) {
   return IsLoopbackHost(HostOf(url)) ? HasInterfaceUp(true) : IsConnectedToNetwork();

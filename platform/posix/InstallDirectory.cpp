@@ -12,7 +12,10 @@
 #include "core/log/Log.h"
 
 namespace zorbit {
+
 using platform::CPosixInstallDirectory;
+using update::CInstallDirectory;
+using update::OutputFile;
 
 namespace {
 
@@ -97,7 +100,7 @@ class CPosixOutputFile : public OutputFile {
 
 std::unique_ptr<OutputFile> platform::MakeOutputFile(int fd) { return std::make_unique<CPosixOutputFile>(fd); }
 
-std::unique_ptr<CInstallDirectory> CInstallDirectory::Open(const std::string& path) {
+std::unique_ptr<CInstallDirectory> update::CInstallDirectory::Open(const std::string& path) {
   const int fd = open(path.c_str(), kFolderFlags & ~O_NOFOLLOW);
   if (fd < 0) {
     log::Error(kLog, "cannot open the program directory " + path + ": " + Errno());
@@ -221,6 +224,11 @@ std::optional<std::string> CPosixInstallDirectory::ReadSmall(const std::string& 
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > maxBytes) return std::nullopt;
   }
+}
+
+bool CPosixInstallDirectory::SyncFile(const std::string& relative) const {
+  const UniqueFd fd(OpenForReading(relative));
+  return fd.Get() >= 0 && fsync(fd.Get()) == 0;
 }
 
 bool CPosixInstallDirectory::SyncFolderOf(const std::string& relative) const {

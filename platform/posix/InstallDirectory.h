@@ -6,6 +6,9 @@
 
 namespace zorbit::platform {
 
+using update::CInstallDirectory;
+using update::OutputFile;
+
 // A file written through its descriptor, which it owns from here on.
 std::unique_ptr<OutputFile> MakeOutputFile(int fd);
 
@@ -26,6 +29,7 @@ class CPosixInstallDirectory : public CInstallDirectory {
   bool Rename(const std::string& from, const std::string& to) override;
   bool WriteAtomically(const std::string& relative, std::string_view bytes) override;
   std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const override;
+  bool SyncFile(const std::string& relative) const override;
   bool SyncFolderOf(const std::string& relative) const override;
   bool PrepareToReplace(const std::string& staged, const std::string& target) override;
   bool TryLock() override;

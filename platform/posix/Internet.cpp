@@ -14,6 +14,8 @@
 
 namespace zorbit {
 
+using namespace update;
+
 namespace {
 
 class CCurlInternetHandle : public CInternetHandle {
@@ -24,7 +26,7 @@ class CCurlInternetHandle : public CInternetHandle {
 
 }  // namespace
 
-std::unique_ptr<CInternetHandle> InternetOpen(std::string agent, TransferTimeouts timeouts) {
+std::unique_ptr<CInternetHandle> update::InternetOpen(std::string agent, TransferTimeouts timeouts) {
   static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (globalInit != CURLE_OK) return nullptr;
   return std::make_unique<CCurlInternetHandle>(std::move(agent), timeouts);

@@ -10,6 +10,10 @@
 // curl easy handles driven by a multi handle of their own.
 namespace zorbit::platform {
 
+using update::BodyLimit;
+using update::CUrlRequest;
+using update::ProgressSink;
+
 // Percent-escapes unsafe characters and spaces and removes dot segments;
 // whatever follows the first '?' or '#' is left alone. None when the result
 // does not fit 1023 bytes or the URL cannot be parsed.

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "platform/posix/AutostartEntry.h"
 
+using namespace zorbit::client;
 using zorbit::platform::CAutostartEntry;
 
 namespace {

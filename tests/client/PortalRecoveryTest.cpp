@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace zorbit::client;
+using zorbit::skin::CSkinObject;
 using Info = QWebEngineLoadingInfo;
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "support/OffscreenApplication.h"
 
+using namespace zorbit::client;
 namespace {
 
 // Widget checks without a display: the offscreen platform.

@@ -4,6 +4,8 @@
 
 #include "support/TempDir.h"
 
+using namespace zorbit::skin;
+
 namespace {
 
 constexpr char kGood[] =

@@ -7,6 +7,8 @@
 
 #include "support/OffscreenApplication.h"
 
+using namespace zorbit::skin;
+
 namespace {
 
 class SkinFrameTest : public testing::Test {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "client/ZORBITApp.h"
+#include "core/client/UpdateCheck.h"
 #include "support/HttpTestServer.h"
 #include "support/StandInProcess.h"
 #include "support/TempDir.h"
@@ -16,7 +16,9 @@
 #include "core/update/SignatureVerifier.h"
 
 
+using namespace zorbit::client;
 namespace zorbit::test {
+using namespace zorbit::update;
 namespace {
 
 std::string Manifest(const std::string& version) { return "[zorbit]\nVERSION=" + version + "\n"; }
@@ -62,7 +64,7 @@ struct CheckFixture {
   TempDir dir;
   TempDir state;
   HttpTestServer server;
-  CZORBITApp app;
+  CClientUpdate app{zorbit::update::InternetOpen()};
   int offlineQuestions = 0;
   int questions = 0;
   std::vector<std::chrono::milliseconds> waits;
@@ -187,7 +189,7 @@ TEST_P(InstallStagedUpdaterTest, SwapsOnlyASignedUpdaterThatIsNotRunning) {
   const auto key = TestSecretKey();
   if (!key) GTEST_SKIP() << "this build has no test signing key";
   TempDir dir;
-  CZORBITApp app;
+  CClientUpdate app{zorbit::update::InternetOpen()};
   app.m_strProgramDir = dir.Path();
   app.m_strInstalledVersion = "1.2";
   app.m_updateCheckEnvironment.verifier = &CSignatureVerifier::BuiltIn();
@@ -228,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstallStagedUpdaterTest, testing::ValuesIn(kSta
 TEST(InstallStagedUpdater, NothingStagedChangesNothing) {
   TempDir dir;
   dir.Write("ZORBITUpdate", "old updater");
-  CZORBITApp app;
+  CClientUpdate app{zorbit::update::InternetOpen()};
   app.m_strProgramDir = dir.Path();
   EXPECT_TRUE(app.InstallStagedUpdater(dir / "ZORBITUpdate.upg"));
   EXPECT_EQ(dir.Read("ZORBITUpdate"), "old updater");

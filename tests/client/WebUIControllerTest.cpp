@@ -17,6 +17,7 @@
 
 #include "support/OffscreenApplication.h"
 
+using namespace zorbit::client;
 namespace {
 
 // A browser object that records which handlers its document received.

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }                                                                                    \
   } while (false)
 
-namespace zorbit::fuzz {
+namespace zorbit::update::fuzz {
 
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
@@ -32,4 +32,4 @@ inline bool IsControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-}  // namespace zorbit::fuzz
+}  // namespace zorbit::update::fuzz

@@ -7,6 +7,7 @@
 #include "platform/posix/Internet.h"
 
 using namespace zorbit;
+using namespace zorbit::update;
 using namespace zorbit::platform;
 
 namespace {

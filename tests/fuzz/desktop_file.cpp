@@ -11,7 +11,7 @@ using namespace zorbit::platform;
 
 namespace {
 
-bool Clean(const std::string& value) { return std::none_of(value.begin(), value.end(), zorbit::fuzz::IsControl); }
+bool Clean(const std::string& value) { return std::none_of(value.begin(), value.end(), zorbit::update::fuzz::IsControl); }
 
 // A desktop entry reader's unescaping of a string value.
 std::optional<std::string> ReadStringValue(const std::string& value) {
@@ -37,13 +37,13 @@ std::optional<std::string> ReadStringValue(const std::string& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(zorbit::fuzz::AsText(data, size));
+  const std::string text(zorbit::update::fuzz::AsText(data, size));
 
   const std::string value = DesktopStringValue(text);
   FUZZ_CHECK(Clean(value));
   // Newline, tab and carriage return have escapes; no other control character has one.
   const bool representable = std::all_of(text.begin(), text.end(), [](char c) {
-    return !zorbit::fuzz::IsControl(c) || c == '\n' || c == '\t' || c == '\r';
+    return !zorbit::update::fuzz::IsControl(c) || c == '\n' || c == '\t' || c == '\r';
   });
   if (representable) FUZZ_CHECK(ReadStringValue(value) == text);
 

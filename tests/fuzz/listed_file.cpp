@@ -9,6 +9,7 @@
 #include "core/update/ListedFile.h"
 
 using namespace zorbit;
+using namespace zorbit::update;
 using namespace zorbit::platform;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/update/VersionRule.h"
 
 using namespace zorbit;
+using namespace zorbit::update;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::AsText(data, size);

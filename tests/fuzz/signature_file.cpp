@@ -7,6 +7,7 @@
 #include "core/update/ReleaseSignature.h"
 
 using namespace zorbit;
+using namespace zorbit::update;
 
 namespace {
 

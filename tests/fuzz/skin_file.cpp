@@ -6,6 +6,8 @@
 #include "FuzzCheck.h"
 #include "skin/SkinFile.h"
 
+using namespace zorbit::skin;
+
 namespace {
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 

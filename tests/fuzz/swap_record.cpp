@@ -7,6 +7,7 @@
 #include "core/update/ReleaseSwap.h"
 
 using namespace zorbit;
+using namespace zorbit::update;
 
 namespace {
 bool Same(const SwapRecord& a, const SwapRecord& b) {

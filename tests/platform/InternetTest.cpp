@@ -11,6 +11,7 @@
 namespace {
 
 using namespace zorbit;
+using namespace zorbit::update;
 using namespace zorbit::platform;
 using test::HttpTestResponse;
 using test::HttpTestServer;

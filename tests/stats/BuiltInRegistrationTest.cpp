@@ -9,6 +9,8 @@
 #include "client/stats/EngineVersion.h"
 #include "client/stats/BuiltInInstallRegistration.h"
 
+using namespace zorbit::stats;
+
 namespace {
 
 // The start-up's own call: built-in service, the user's store, the

@@ -9,6 +9,8 @@
 #include "platform/posix/LogFile.h"
 #include "core/log/Log.h"
 
+using namespace zorbit::stats;
+
 namespace {
 
 using zorbit::test::HttpResponse;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using LoginService::SoapString;
+using zorbit::stats::SoapString;
 using zorbit::test::HttpResponse;
 using zorbit::test::SoapStubServer;
 
@@ -53,10 +53,10 @@ class LoginServiceRequestTest : public testing::TestWithParam<RequestCase> {};
 TEST_P(LoginServiceRequestTest, WritesExactlyTheseBytes) {
   const RequestCase& c = GetParam();
   SoapStubServer server(kOkResponse);
-  LoginService::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
+  zorbit::stats::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
   SoapString result;
 
-  ASSERT_EQ(service.AddClientInstall(c.IP, c.computerName, c.IEedition, c.SysetmInfo, &result), LoginService::S_OK);
+  ASSERT_EQ(service.AddClientInstall(c.IP, c.computerName, c.IEedition, c.SysetmInfo, &result), zorbit::stats::S_OK);
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoginServiceRequest, NoOutputPlaceSendsNothing) {
   SoapStubServer server(kOkResponse);
-  LoginService::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
-  EXPECT_TRUE(LoginService::FAILED(service.AddClientInstall(u"0", u"", u"", u"", nullptr)));
+  zorbit::stats::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
+  EXPECT_TRUE(zorbit::stats::FAILED(service.AddClientInstall(u"0", u"", u"", u"", nullptr)));
   EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -104,10 +104,10 @@ TEST(LoginServiceRequest, SettingsThatWouldBreakTheMessageSendNothing) {
   SoapStubServer server(kOkResponse);
   for (const auto& [host, ns] : {std::pair{"127.0.0.1", "http://x/\"><evil/>"},
                                  std::pair{"127.0.0.1\r\nX-Injected: 1", "http://x/"}}) {
-    LoginService::CLoginServiceT service({host, server.Port(), ns, std::chrono::seconds(5)});
+    zorbit::stats::CLoginServiceT service({host, server.Port(), ns, std::chrono::seconds(5)});
     SoapString result = u"untouched";
-    EXPECT_TRUE(LoginService::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &result))) << host << ns;
-    EXPECT_EQ(service.GetClientError(), LoginService::SoapClientError::GenerateRequest);
+    EXPECT_TRUE(zorbit::stats::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &result))) << host << ns;
+    EXPECT_EQ(service.GetClientError(), zorbit::stats::SoapClientError::GenerateRequest);
     EXPECT_EQ(result, SoapString(u"untouched"));
   }
   EXPECT_TRUE(server.Requests().empty());

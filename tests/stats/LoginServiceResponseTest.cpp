@@ -7,8 +7,8 @@
 
 namespace {
 
-using LoginService::SoapClientError;
-using LoginService::SoapString;
+using zorbit::stats::SoapClientError;
+using zorbit::stats::SoapString;
 using zorbit::test::HttpResponse;
 using zorbit::test::RefusingPort;
 using zorbit::test::SoapStubServer;
@@ -90,17 +90,17 @@ class LoginServiceResponseTest : public testing::TestWithParam<ResponseCase> {};
 TEST_P(LoginServiceResponseTest, Outcome) {
   const ResponseCase& c = GetParam();
   SoapStubServer server(c.response);
-  LoginService::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
+  zorbit::stats::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
   SoapString output = kUntouched;
 
-  const LoginService::HRESULT status = service.AddClientInstall(u"0", u"PC01", std::nullopt, u"x", &output);
+  const zorbit::stats::HRESULT status = service.AddClientInstall(u"0", u"PC01", std::nullopt, u"x", &output);
 
   EXPECT_EQ(service.GetClientError(), c.error);
   if (c.error == SoapClientError::None) {
-    EXPECT_EQ(status, LoginService::S_OK);
+    EXPECT_EQ(status, zorbit::stats::S_OK);
     EXPECT_EQ(output, c.result);
   } else {
-    EXPECT_TRUE(LoginService::FAILED(status));
+    EXPECT_TRUE(zorbit::stats::FAILED(status));
     EXPECT_EQ(output, kUntouched);
   }
   EXPECT_EQ(server.Requests().size(), 1u);
@@ -194,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoginServiceFault, FaultIsRecordedAndCallFails) {
   SoapStubServer server(HttpResponse(500, "Internal Server Error", Fault()));
-  LoginService::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
+  zorbit::stats::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, std::chrono::seconds(5)});
   SoapString output = kUntouched;
-  EXPECT_TRUE(LoginService::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &output)));
+  EXPECT_TRUE(zorbit::stats::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &output)));
   EXPECT_EQ(service.GetFault().code, "soap:Server");
   EXPECT_EQ(service.GetFault().string, "database is down");
   EXPECT_TRUE(service.GetFault().hasDetail);
@@ -205,9 +205,9 @@ TEST(LoginServiceFault, FaultIsRecordedAndCallFails) {
 
 TEST(LoginServiceTransport, RefusedConnectionFails) {
   RefusingPort port;
-  LoginService::CLoginServiceT service({"127.0.0.1", port.Port(), kNamespace, std::chrono::seconds(5)});
+  zorbit::stats::CLoginServiceT service({"127.0.0.1", port.Port(), kNamespace, std::chrono::seconds(5)});
   SoapString output = kUntouched;
-  EXPECT_TRUE(LoginService::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &output)));
+  EXPECT_TRUE(zorbit::stats::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &output)));
   EXPECT_EQ(service.GetClientError(), SoapClientError::Connect);
   EXPECT_EQ(output, kUntouched);
 }
@@ -226,21 +226,21 @@ class LoginServiceStallTest : public testing::TestWithParam<StallCase> {};
 TEST_P(LoginServiceStallTest, FailsAfterOneTimeout) {
   const StallCase& c = GetParam();
   SoapStubServer server(c.sentBeforeStall, SoapStubServer::AfterResponse::Hold);
-  LoginService::ServiceEndpoint endpoint{"127.0.0.1", server.Port(), kNamespace};
+  zorbit::stats::ServiceEndpoint endpoint{"127.0.0.1", server.Port(), kNamespace};
   if (c.timeout.count() > 0) {
     endpoint.timeout = c.timeout;
   } else {
-    endpoint.timeout = LoginService::ServiceEndpoint::BuiltIn().timeout;
+    endpoint.timeout = zorbit::stats::ServiceEndpoint::BuiltIn().timeout;
     ASSERT_EQ(endpoint.timeout, std::chrono::seconds(10));
   }
-  LoginService::CLoginServiceT service(endpoint);
+  zorbit::stats::CLoginServiceT service(endpoint);
   SoapString output = kUntouched;
 
   const auto start = Clock::now();
-  const LoginService::HRESULT status = service.AddClientInstall(u"0", u"", u"", u"", &output);
+  const zorbit::stats::HRESULT status = service.AddClientInstall(u"0", u"", u"", u"", &output);
   const auto took = Clock::now() - start;
 
-  EXPECT_TRUE(LoginService::FAILED(status));
+  EXPECT_TRUE(zorbit::stats::FAILED(status));
   EXPECT_EQ(service.GetClientError(), SoapClientError::Receive);
   EXPECT_EQ(output, kUntouched);
   EXPECT_GE(took, endpoint.timeout);
@@ -271,11 +271,11 @@ class LoginServiceEndlessTest : public testing::TestWithParam<EndlessCase> {};
 TEST_P(LoginServiceEndlessTest, IsCutOffAtThreeTimeouts) {
   SoapStubServer server(GetParam().response, GetParam().after);
   const std::chrono::seconds timeout(1);
-  LoginService::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, timeout});
+  zorbit::stats::CLoginServiceT service({"127.0.0.1", server.Port(), kNamespace, timeout});
   SoapString output = kUntouched;
 
   const auto start = Clock::now();
-  EXPECT_TRUE(LoginService::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &output)));
+  EXPECT_TRUE(zorbit::stats::FAILED(service.AddClientInstall(u"0", u"", u"", u"", &output)));
   const auto took = Clock::now() - start;
 
   EXPECT_EQ(service.GetClientError(), SoapClientError::Receive);

@@ -10,9 +10,9 @@
 
 namespace {
 
-using LoginService::XmlAttribute;
-using LoginService::XmlEventHandler;
-using LoginService::XmlName;
+using zorbit::stats::XmlAttribute;
+using zorbit::stats::XmlEventHandler;
+using zorbit::stats::XmlName;
 
 constexpr char kSoap[] = "http://schemas.xmlsoap.org/soap/envelope/";
 constexpr char kXsi[] = "http://www.w3.org/2001/XMLSchema-instance";
@@ -33,7 +33,7 @@ using Events = std::vector<Event>;
 
 // Plays its events in order, stops where the handler says, and ends with
 // the parser's own verdict on the document.
-class ScriptedXml : public LoginService::XmlEventReader {
+class ScriptedXml : public zorbit::stats::XmlEventReader {
  public:
   ScriptedXml(Events events, bool wellFormed) : m_events(std::move(events)), m_wellFormed(wellFormed) {}
 
@@ -105,7 +105,7 @@ class SoapResponseReaderTest : public testing::TestWithParam<ReaderCase> {};
 TEST_P(SoapResponseReaderTest, AppliesTheResponseRules) {
   const ReaderCase& c = GetParam();
   ScriptedXml xml(c.events, c.wellFormed);
-  LoginService::SoapResponseReader reader(xml, "AddClientInstallResult");
+  zorbit::stats::SoapResponseReader reader(xml, "AddClientInstallResult");
 
   ASSERT_EQ(reader.ReadResponse("ignored by the script"), c.accepted);
   if (c.accepted) {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SoapResponseReader, DocumentTypeStopsTheSource) {
   Events events{DocType(), Start(kSoap, "Envelope")};
   ScriptedXml xml(events, true);
-  LoginService::SoapResponseReader reader(xml, "AddClientInstallResult");
+  zorbit::stats::SoapResponseReader reader(xml, "AddClientInstallResult");
   EXPECT_FALSE(reader.ReadResponse(""));
   EXPECT_EQ(xml.played, 1u);
 }
@@ -159,7 +159,7 @@ TEST(SoapResponseReader, FaultIsKept) {
                       Start("", "detail"), Start("", "x"), Text("ignored"), End(), End(),
                       End(), End(), End()};
   ScriptedXml xml(events, true);
-  LoginService::SoapResponseReader reader(xml, "AddClientInstallResult");
+  zorbit::stats::SoapResponseReader reader(xml, "AddClientInstallResult");
   ASSERT_TRUE(reader.ReadFault(""));
   EXPECT_EQ(reader.Fault().code, "soap:Client");
   EXPECT_EQ(reader.Fault().string, "bad");

@@ -8,8 +8,8 @@
 
 namespace {
 
-using zorbit::platform::Utf16ToUtf8;
-using zorbit::platform::Utf8ToUtf16;
+using zorbit::stats::Utf16ToUtf8;
+using zorbit::stats::Utf8ToUtf16;
 
 struct TextCase {
   const char* name;

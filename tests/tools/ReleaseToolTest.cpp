@@ -13,6 +13,7 @@
 namespace {
 
 using namespace zorbit;
+using namespace zorbit::update;
 using test::RunTool;
 using test::Snapshot;
 using test::TempDir;

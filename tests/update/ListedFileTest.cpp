@@ -14,7 +14,7 @@ struct ValueCase {
 class ListedValueTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(ListedValueTest, StaysInsideProgramDirectory) {
-  EXPECT_EQ(zorbit::IsAcceptedListedValue(GetParam().value), GetParam().accepted) << GetParam().value;
+  EXPECT_EQ(zorbit::update::IsAcceptedListedValue(GetParam().value), GetParam().accepted) << GetParam().value;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListedValueTest,
@@ -27,20 +27,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListedValueTest,
                                          ValueCase{"..", false}, ValueCase{"", false}));
 
 TEST(ListedFileTest, ResolvesPathsAndUrlWithForwardSlashes) {
-  const auto file = zorbit::ResolveListedFile("/opt/z/", "http://h/zorbit/", "Skin\\kvrWin.smf");
+  const auto file = zorbit::update::ResolveListedFile("/opt/z/", "http://h/zorbit/", "Skin\\kvrWin.smf");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->value, "Skin\\kvrWin.smf");
   EXPECT_EQ(file->targetPath, "/opt/z/Skin/kvrWin.smf");
   EXPECT_EQ(file->stagedPath, "/opt/z/Skin/kvrWin.smf.upg");
   EXPECT_EQ(file->url, "http://h/zorbit/Skin/kvrWin.smf");
-  EXPECT_FALSE(zorbit::ResolveListedFile("/opt/z/", "http://h/", "..\\x"));
+  EXPECT_FALSE(zorbit::update::ResolveListedFile("/opt/z/", "http://h/", "..\\x"));
 }
 
 TEST(ProgramDirectoryTest, CutsAfterLastSlash) {
-  EXPECT_EQ(zorbit::ProgramDirectoryOf("/opt/zorbit/ZORBIT"), "/opt/zorbit/");
-  EXPECT_EQ(zorbit::ProgramDirectoryOf("/ZORBIT"), "/");
-  EXPECT_EQ(zorbit::ProgramDirectoryOf("ZORBIT"), "");
-  EXPECT_EQ(zorbit::ProgramDirectoryOf("/opt/筑标讯/ZORBIT"), "/opt/筑标讯/");
+  EXPECT_EQ(zorbit::update::ProgramDirectoryOf("/opt/zorbit/ZORBIT"), "/opt/zorbit/");
+  EXPECT_EQ(zorbit::update::ProgramDirectoryOf("/ZORBIT"), "/");
+  EXPECT_EQ(zorbit::update::ProgramDirectoryOf("ZORBIT"), "");
+  EXPECT_EQ(zorbit::update::ProgramDirectoryOf("/opt/筑标讯/ZORBIT"), "/opt/筑标讯/");
 }
 
 TEST(ProgramDirectoryTest, IsTheRunningTestsDirectory) {

@@ -6,8 +6,8 @@
 
 namespace {
 
-using zorbit::ReadManifestFileList;
-using zorbit::ReadManifestVersion;
+using zorbit::update::ReadManifestFileList;
+using zorbit::update::ReadManifestVersion;
 using zorbit::test::TempDir;
 
 struct VersionCase {
@@ -82,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ManifestFileListTest, AThousandFilesAtMost) {
   std::string text = "[zorbit]\n";
   for (int n = 1; n <= 1000; ++n) text += "FILE" + std::to_string(n) + "=f" + std::to_string(n) + "\n";
-  const auto manifest = zorbit::ParseManifest(text);
+  const auto manifest = zorbit::update::ParseManifest(text);
   ASSERT_TRUE(manifest);
   EXPECT_EQ(manifest->files.size(), 1000u);
   EXPECT_EQ(manifest->files.back(), "f1000");
-  EXPECT_FALSE(zorbit::ParseManifest(text + "FILE1001=x\n"));
-  EXPECT_FALSE(zorbit::ParseManifest("[zorbit]\n" + std::string(64 * 1024, ';')));
+  EXPECT_FALSE(zorbit::update::ParseManifest(text + "FILE1001=x\n"));
+  EXPECT_FALSE(zorbit::update::ParseManifest("[zorbit]\n" + std::string(64 * 1024, ';')));
 }
 
 TEST(ManifestFileListTest, CutsValuesTo259Bytes) {

@@ -6,6 +6,7 @@
 
 #include "TempDir.h"
 #include "core/update/InstallDirectory.h"
+#include "core/update/Blake2b512.h"
 #include "core/update/ReleaseSignature.h"
 #include "core/update/SignatureVerifier.h"
 #include "core/update/StagedFile.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace zorbit;
+using namespace zorbit::update;
 using test::TempDir;
 
 struct KeyPair {
@@ -160,6 +162,37 @@ TEST(ReleaseSignatureTest, PublicKeyListParsing) {
                                  textA + ",," + textB, std::string(" ")})
     EXPECT_FALSE(ParsePublicKeys(bad)) << bad;
   EXPECT_FALSE(DecodeBase64(""));
+}
+
+
+// Whichever implementation this build hashes with, its bytes are libsodium's
+// (what every other platform's build verifies with), however the input is cut.
+TEST(Blake2b512Test, EqualsLibsodiumForEveryLengthAndSplit) {
+  ASSERT_GE(sodium_init(), 0);
+  const auto hex = [](const std::array<unsigned char, 64>& digest) {
+    std::string text(128, '\0');
+    sodium_bin2hex(text.data(), text.size() + 1, digest.data(), digest.size());
+    return text;
+  };
+  CBlake2b512 abc;
+  abc.Update(reinterpret_cast<const unsigned char*>("abc"), 3);
+  EXPECT_EQ(hex(abc.Final()),
+            "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d1"
+            "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923");
+
+  std::vector<unsigned char> bytes(300000);
+  randombytes_buf(bytes.data(), bytes.size());
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{127}, std::size_t{128},
+                                   std::size_t{129}, std::size_t{65536}, bytes.size()}) {
+    std::array<unsigned char, 64> expected{};
+    crypto_generichash(expected.data(), expected.size(), bytes.data(), length, nullptr, 0);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{128}, std::size_t{1000}, std::size_t{65536}}) {
+      if (piece == 1 && length > 65536) continue;
+      CBlake2b512 hash;
+      for (std::size_t at = 0; at < length; at += piece) hash.Update(bytes.data() + at, std::min(piece, length - at));
+      EXPECT_EQ(hex(hash.Final()), hex(expected)) << length << " bytes in pieces of " << piece;
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace zorbit;
+using namespace zorbit::update;
 using test::TempDir;
 
 // An installation of release 1.0 (a, b) with release 1.2 (a, b, and the new

@@ -14,7 +14,7 @@ class VersionRuleTest : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionRuleTest, ComparesAsDecimalNumbers) {
   const VersionCase& c = GetParam();
-  EXPECT_EQ(zorbit::IsNewerVersion(c.remote, c.installed), c.newer) << c.remote << " vs " << c.installed;
+  EXPECT_EQ(zorbit::update::IsNewerVersion(c.remote, c.installed), c.newer) << c.remote << " vs " << c.installed;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,8 @@
 #include "core/updater/UpdateView.h"
 
 namespace zorbit::test {
+using namespace zorbit::updater;
+using namespace zorbit::update;
 
 // Stands where the window stands: keeps what the run shows, as the window
 // would (template state first), and answers the question as told.

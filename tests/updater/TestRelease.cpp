@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 namespace zorbit::test {
+using namespace zorbit::update;
 
 SecretKey NewSecretKey(PublicKey* publicKey) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");

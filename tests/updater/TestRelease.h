@@ -8,6 +8,7 @@
 #include "core/update/SignatureVerifier.h"
 
 namespace zorbit::test {
+using namespace zorbit::update;
 
 // A signing key of its own and the release directory an update server
 // serves: listed files with their V.sig beside them, and update.ini.

@@ -20,6 +20,8 @@
 
 
 namespace zorbit::test {
+using namespace zorbit::updater;
+using namespace zorbit::update;
 namespace {
 
 constexpr char kOld[] = "1.0";

@@ -23,6 +23,8 @@
 #include "support/OffscreenApplication.h"
 
 namespace zorbit::test {
+using namespace zorbit::updater;
+using namespace zorbit::update;
 namespace {
 
 constexpr char kClientScript[] = "#!/bin/sh\necho started > \"$(dirname \"$0\")/client-started\"\n";
