@@ -40,7 +40,7 @@ add_library(zorbit_platform_windows STATIC
   platform/windows/WideText.cpp
 )
 target_include_directories(zorbit_platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log PRIVATE wininet shell32 ole32 uuid ws2_32)
+target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log PRIVATE Boost::headers wininet shell32 ole32 uuid ws2_32)
 add_library(zorbit_platform INTERFACE)
 target_link_libraries(zorbit_platform INTERFACE zorbit_platform_windows)
 add_subdirectory(core)

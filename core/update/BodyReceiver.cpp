@@ -4,7 +4,7 @@
 
 #include "InstallDirectory.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 bool CBodyReceiver::Begin(long status, std::int64_t announced) {
   // An error page is never stored where a release file is expected.
@@ -56,4 +56,4 @@ bool CBodyReceiver::End() {
   return false;
 }
 
-}  // namespace zorbit
+}  // namespace zorbit::update

@@ -5,7 +5,7 @@
 
 #include "Internet.h"
 
-namespace zorbit {
+namespace zorbit::update {
 
 // The rules every transfer applies to a response body, whatever library
 // moves the bytes: only a 2xx body is taken, the announced and the actual
@@ -39,4 +39,4 @@ class CBodyReceiver {
   std::string m_failure;
 };
 
-}  // namespace zorbit
+}  // namespace zorbit::update

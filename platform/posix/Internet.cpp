@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/log/Log.h"
+#include "core/update/BodyReceiver.h"
 #include "platform/posix/InstallDirectory.h"
 
 namespace zorbit {
@@ -114,7 +115,6 @@ class CCurlRequest : public CUrlRequest {
   template <typename Enough>
   bool Perform(Enough enough);
   size_t WriteBody(const char* data, size_t size);
-  bool Store(const char* data, size_t size);
 
   CInternetHandle& m_internet;
   CURLM* m_multi = nullptr;
@@ -127,12 +127,7 @@ class CCurlRequest : public CUrlRequest {
   bool m_receiving = false;
   bool m_done = false;
   CURLcode m_result = CURLE_OK;
-  OutputFile* m_file = nullptr;
-  std::string* m_text = nullptr;
-  BodyLimit m_limit;
-  ProgressSink* m_progress = nullptr;
-  BodyObserver* m_observer = nullptr;
-  std::uint64_t m_received = 0;  // body bytes stored so far
+  std::optional<CBodyReceiver> m_receiver;  // once a target takes the body
 };
 
 size_t CCurlRequest::OnBody(char* data, size_t size, size_t count, void* self) {
@@ -153,34 +148,9 @@ size_t CCurlRequest::WriteBody(const char* data, size_t size) {
     m_bodyStarted = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (size > m_limit.maxBytes - m_received) {
-    m_ownFailure = "body longer than " + std::to_string(m_limit.maxBytes) + " bytes";
-    return 0;
-  }
-  // The body counts in reads of one 2048-byte chunk, as a blocking read
-  // loop would see it however the network splits the bytes: each read's
-  // position goes out before its first byte is stored.
-  const std::uint64_t end = m_received + size;
-  if (m_progress) {
-    for (std::uint64_t next = (m_received + kTransferChunk - 1) / kTransferChunk * kTransferChunk; next < end;
-         next += kTransferChunk)
-      m_progress->SetPosition(static_cast<int>(next / kTransferChunk) + 1);
-  }
-  if (!Store(data, size)) return 0;
-  if (m_observer) m_observer->OnBody(reinterpret_cast<const unsigned char*>(data), size);
-  m_received = end;
-  return size;
-}
-
-bool CCurlRequest::Store(const char* data, size_t size) {
-  if (m_text) {
-    m_text->append(data, size);
-    return true;
-  }
-  // Straight from curl's buffer, in as few writes as it allows.
-  if (m_file->Write(data, size)) return true;
-  m_ownFailure = "cannot write: " + m_file->Failure();
-  return false;
+  if (m_receiver->Take(data, size)) return size;
+  m_ownFailure = m_receiver->Failure();
+  return 0;
 }
 
 template <typename Enough>
@@ -258,27 +228,11 @@ std::int64_t CCurlRequest::ContentLength() const {
 
 bool CCurlRequest::Receive(OutputFile* file, std::string* text, BodyLimit limit, ProgressSink* progress,
                           BodyObserver* observer) {
-  // An error page is never stored where a release file is expected.
-  if (m_status < 200 || m_status > 299) {
-    m_ownFailure = "HTTP status " + std::to_string(m_status);
+  m_receiver.emplace(file, text, limit, progress, observer);
+  if (!m_receiver->Begin(m_status, ContentLength())) {
+    m_ownFailure = m_receiver->Failure();
     return false;
   }
-  const std::int64_t announced = ContentLength();
-  if (announced >= 0 && (static_cast<std::uint64_t>(announced) > limit.maxBytes ||
-                         (limit.exact && static_cast<std::uint64_t>(announced) != limit.maxBytes))) {
-    m_ownFailure = "announced length " + std::to_string(announced) + " where " +
-                   (limit.exact ? "exactly " : "at most ") + std::to_string(limit.maxBytes) + " bytes are expected";
-    return false;
-  }
-  if (progress) {
-    const std::uint64_t length = limit.exact ? limit.maxBytes : static_cast<std::uint64_t>(std::max<std::int64_t>(announced, 0));
-    progress->SetRange(0, static_cast<int>((length / kTransferChunk) & 0xFFFF));
-  }
-  m_file = file;
-  m_text = text;
-  m_limit = limit;
-  m_progress = progress;
-  m_observer = observer;
   m_receiving = true;
   // Resuming hands the held bytes to WriteBody at once; a refusal there
   // shows only in this result.
@@ -287,12 +241,9 @@ bool CCurlRequest::Receive(OutputFile* file, std::string* text, BodyLimit limit,
     return false;
   }
   if (!Perform([] { return false; })) return false;
-  if (limit.exact && m_received != limit.maxBytes) {
-    m_ownFailure = "body of " + std::to_string(m_received) + " bytes where " + std::to_string(limit.maxBytes) +
-                   " are expected";
-    return false;
-  }
-  return true;
+  if (m_receiver->End()) return true;
+  m_ownFailure = m_receiver->Failure();
+  return false;
 }
 
 RequestHandle CCurlInternetHandle::OpenUrl(std::string& url) {

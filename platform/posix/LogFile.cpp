@@ -19,15 +19,6 @@ namespace {
 
 constexpr char kLogDirectory[] = "zorbit/";
 
-const char* LevelName(log::Level level) {
-  switch (level) {
-    case log::Level::kInfo: return "INFO";
-    case log::Level::kWarning: return "WARNING";
-    case log::Level::kError: return "ERROR";
-  }
-  return "?";
-}
-
 // Local time with milliseconds and the zone offset, so lines of two
 // programs (and of a support case's machine) line up.
 std::string Timestamp() {
@@ -79,20 +70,11 @@ std::string LogDirectory() {
   return root + ".local/state/" + kLogDirectory;
 }
 
-std::string FormatLogMessage(log::Level level, std::string_view category, std::string_view message) {
-  std::string line = LevelName(level);
-  line += " [";
-  line += category;
-  line += "] ";
-  for (const char c : message) line += (c == '\n' || c == '\r') ? ' ' : c;
-  return line;
-}
-
 CLogFile::CLogFile(std::string path, std::uint64_t cap) : m_path(std::move(path)), m_cap(cap) {}
 
 bool CLogFile::Append(log::Level level, std::string_view category, std::string_view message) const {
   const std::string line = Timestamp() + " " + std::to_string(getpid()) + " " +
-                           FormatLogMessage(level, category, message) + "\n";
+                           log::FormatMessageLine(level, category, message) + "\n";
   int fd = OpenForAppend(m_path);
   if (fd < 0) return false;
   struct stat opened {};

@@ -33,10 +33,6 @@ class CLogFile {
   std::uint64_t m_cap;
 };
 
-// The line Append writes, without its time and process id: "INFO [update] text".
-// Line breaks in the message become spaces, so one message is one line.
-std::string FormatLogMessage(log::Level level, std::string_view category, std::string_view message);
-
 // Sends the log of this process to <LogDirectory()><programName>.log,
 // making the directory when needed; false (and no sink) when there is no
 // state directory to write to.

@@ -17,6 +17,8 @@
 
 namespace zorbit {
 
+using namespace update;
+
 namespace {
 
 constexpr char kLog[] = "files";
@@ -215,7 +217,7 @@ class CWindowsInstallDirectory : public CInstallDirectory {
     }
   }
 
-  bool SyncFile(const std::string& relative) const {
+  bool SyncFile(const std::string& relative) const override {
     const auto held = HoldFoldersOf(relative, false);
     const UniqueHandle file = held ? OpenNoFollow(WidePathOf(relative), GENERIC_WRITE, kShareAll) : UniqueHandle();
     return file.Valid() && FlushFileBuffers(file.Get());
@@ -283,7 +285,7 @@ class CWindowsInstallDirectory : public CInstallDirectory {
 
 }  // namespace
 
-std::unique_ptr<CInstallDirectory> CInstallDirectory::Open(const std::string& path) {
+std::unique_ptr<CInstallDirectory> update::CInstallDirectory::Open(const std::string& path) {
   std::string withSeparator = path;
   if (!withSeparator.ends_with('\\') && !withSeparator.ends_with('/')) withSeparator += '\\';
   UniqueHandle root = OpenNoFollow(platform::Widen(withSeparator), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);

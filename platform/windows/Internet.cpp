@@ -20,6 +20,8 @@
 
 namespace zorbit {
 
+using namespace update;
+
 namespace {
 
 constexpr char kLog[] = "transfer";
@@ -220,7 +222,7 @@ RequestHandle CWinInetHandle::OpenUrl(std::string& url) {
 
 }  // namespace
 
-std::unique_ptr<CInternetHandle> InternetOpen(std::string agent, TransferTimeouts timeouts) {
+std::unique_ptr<CInternetHandle> update::InternetOpen(std::string agent, TransferTimeouts timeouts) {
   HINTERNET session = InternetOpenW(platform::Widen(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (!session) {
     log::Error(kLog, "cannot start WinINet: " + ErrorText(GetLastError()));

@@ -22,9 +22,9 @@ namespace {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
-using LoginService::SoapClientError;
-using LoginService::SoapHttpResponse;
-using LoginService::SoapSocketClient;
+using zorbit::stats::SoapClientError;
+using zorbit::stats::SoapHttpResponse;
+using zorbit::stats::SoapSocketClient;
 using namespace std::chrono_literals;
 
 // Takes one connection on 127.0.0.1, reads one request (headers and its

@@ -14,8 +14,8 @@
 
 namespace {
 
-using namespace zorbit;
-using test::TempDir;
+using namespace zorbit::update;
+using zorbit::test::TempDir;
 
 struct KeyPair {
   KeyPair() { crypto_sign_keypair(publicKey.data(), secretKey.data()); }

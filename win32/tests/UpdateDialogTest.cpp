@@ -15,6 +15,7 @@
 #include "win32/updater/UpdateDialog.h"
 #include "win32/updater/UpdateDialogIds.h"
 
+using namespace zorbit::updater;
 using namespace zorbit::win32::test;
 using zorbit::platform::Widen;
 

@@ -7,6 +7,8 @@
 #include "platform/windows/WideText.h"
 #include "win32/updater/UpdateDialogIds.h"
 
+namespace zorbit::updater {
+
 using zorbit::platform::Widen;
 
 namespace {
@@ -228,3 +230,5 @@ void CUpdateDialog::ShowPendingPosition() {
   HWND bar = Item(IDC_PROGRESS);
   if (static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)) != position) SendMessageW(bar, PBM_SETPOS, position, 0);
 }
+
+}  // namespace zorbit::updater

@@ -8,6 +8,8 @@
 
 #include "core/updater/UpdateView.h"
 
+namespace zorbit::updater {
+
 // The updater's window, dialog template 100: installed version, progress
 // bar, status line and one visible button of two in the same place. It runs
 // the update on a worker thread and applies each of the worker's changes on
@@ -79,3 +81,5 @@ class CUpdateDialog : public UpdateView {
   int m_rangeMin = 0;
   int m_rangeMax = 100;
 };
+
+}  // namespace zorbit::updater

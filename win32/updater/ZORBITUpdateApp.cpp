@@ -7,22 +7,24 @@
 #include "core/update/InstallDirectory.h"
 #include "core/update/ListedFile.h"
 #include "core/update/Manifest.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/update/ReleaseSwap.h"
 #include "core/updater/UpdateRun.h"
 #include "platform/windows/LogFile.h"
 #include "win32/updater/UpdateDialog.h"
 
+namespace zorbit::updater {
+
 int CZORBITUpdateApp::Run() {
   // An update cut short is completed or rolled back before this run reads
   // the installed version.
-  if (auto directory = zorbit::CInstallDirectory::Open(m_environment.programDirectory))
-    zorbit::RecoverInterruptedUpdate(*directory, *m_environment.verifier, {zorbit::kUpdaterListedValue});
+  if (auto directory = zorbit::update::CInstallDirectory::Open(m_environment.programDirectory))
+    zorbit::update::RecoverInterruptedUpdate(*directory, *m_environment.verifier, {zorbit::update::kUpdaterListedValue});
 
-  const std::unique_ptr<zorbit::CInternetHandle> internet = zorbit::InternetOpen();
+  const std::unique_ptr<zorbit::update::CInternetHandle> internet = zorbit::update::InternetOpen();
   UpdateData data;
   data.Fill(m_environment, internet.get());
-  data.installedVersion = zorbit::ReadManifestVersion(data.updateCfgPath);
+  data.installedVersion = zorbit::update::ReadManifestVersion(data.updateCfgPath);
   const std::string clientPath = data.programDirectory + zorbit::kClientProgram;
 
   CUpdateDialog dialog(m_hInstance);
@@ -55,9 +57,11 @@ UpdaterEnvironment BuiltInUpdaterEnvironment() {
   const std::string stateDirectory = zorbit::platform::LogDirectory();
   return {zorbit::settings::kUpdateBaseUrl,
           zorbit::platform::GetProgramDirectory(),
-          &zorbit::CSignatureVerifier::BuiltIn(),
+          &zorbit::update::CSignatureVerifier::BuiltIn(),
           [] { return zorbit::platform::IsConnectedTo(zorbit::settings::kUpdateBaseUrl); },
           stateDirectory.empty() ? std::string() : stateDirectory + "failed-update",
           // The user agreed to close it; the client has no other way to be asked.
           [](zorbit::platform::ProcessId client) { zorbit::platform::TerminateProcess(client); }};
 }
+
+}  // namespace zorbit::updater

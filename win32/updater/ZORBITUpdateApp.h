@@ -4,6 +4,8 @@
 
 #include "core/updater/UpdateData.h"
 
+namespace zorbit::updater {
+
 // The updater as a Windows program: completes or rolls back an update cut
 // short, then runs its window modally with the update run on a worker; the
 // program ends with the window.
@@ -21,3 +23,5 @@ class CZORBITUpdateApp {
 // The program's own settings: the built-in server and keys, this
 // installation's directory, the failure record beside the log.
 UpdaterEnvironment BuiltInUpdaterEnvironment();
+
+}  // namespace zorbit::updater

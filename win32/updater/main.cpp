@@ -7,7 +7,7 @@
 
 #include "core/log/ProgramStart.h"
 #include "core/platform/ProgramLog.h"
-#include "core/update/ProductNames.h"
+#include "core/ProductNames.h"
 #include "platform/windows/WideText.h"
 #include "win32/updater/ZORBITUpdateApp.h"
 
@@ -31,6 +31,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return 0;
   }
   zorbit::platform::StartProgramLog(zorbit::kUpdaterName);
-  CZORBITUpdateApp app(instance, BuiltInUpdaterEnvironment());
+  zorbit::updater::CZORBITUpdateApp app(instance, zorbit::updater::BuiltInUpdaterEnvironment());
   return app.Run();
 }
