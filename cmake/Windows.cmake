@@ -74,9 +74,10 @@ if(ZORBIT_BUILD_TESTS)
       tests/update/ListedFileTest.cpp
       tests/update/ManifestTest.cpp
       tests/update/ReleaseSignatureTest.cpp
+      tests/update/ServerHostTest.cpp
       tests/update/SignatureVerifierTest.cpp
       tests/update/VersionRuleTest.cpp
-    LIBS zorbit_update PkgConfig::SODIUM)
+    LIBS zorbit_update PkgConfig::SODIUM Boost::headers)
   zorbit_add_windows_tests(stats_tests
     SOURCES
       tests/stats/SoapResponseReaderTest.cpp
