@@ -40,7 +40,7 @@ add_library(zorbit_platform_windows STATIC
   platform/windows/WideText.cpp
 )
 target_include_directories(zorbit_platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log PRIVATE Boost::headers wininet shell32 ole32 uuid ws2_32)
+target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log zorbit_update PRIVATE Boost::headers wininet shell32 ole32 uuid ws2_32)
 add_library(zorbit_platform INTERFACE)
 target_link_libraries(zorbit_platform INTERFACE zorbit_platform_windows)
 add_subdirectory(core)
@@ -76,6 +76,7 @@ if(ZORBIT_BUILD_TESTS)
       tests/update/ReleaseSignatureTest.cpp
       tests/update/ServerHostTest.cpp
       tests/update/SignatureVerifierTest.cpp
+      tests/update/TransferTest.cpp
       tests/update/VersionRuleTest.cpp
     LIBS zorbit_update PkgConfig::SODIUM Boost::headers)
   zorbit_add_windows_tests(stats_tests

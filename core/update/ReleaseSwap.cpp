@@ -250,15 +250,13 @@ bool SwapInRelease(CInstallDirectory& directory, const std::string& release, con
 
 RecoveryOutcome RecoverInterruptedUpdate(CInstallDirectory& directory, const CSignatureVerifier& verifier,
                                          const SwapOptions& options) {
-  if (!directory.Exists(kSwapRecordName)) {
-    // A manifest write cut short leaves its temporary file; nobody else
-    // writes while the lock is ours.
-    if (LockForUpdate(directory))
-      for (const char* name : {kUpdateManifestName, kInstalledManifestName, kSwapRecordName})
-        directory.Remove(std::string(name) + kTemporarySuffix);
-    return RecoveryOutcome::kNothingToDo;
-  }
-  if (!LockForUpdate(directory)) return RecoveryOutcome::kBusy;
+  const bool recorded = directory.Exists(kSwapRecordName);
+  if (!LockForUpdate(directory)) return recorded ? RecoveryOutcome::kBusy : RecoveryOutcome::kNothingToDo;
+  // A write cut short leaves its temporary file; nobody else writes while
+  // the lock is ours.
+  for (const char* name : {kUpdateManifestName, kInstalledManifestName, kSwapRecordName})
+    directory.Remove(std::string(name) + kTemporarySuffix);
+  if (!recorded) return RecoveryOutcome::kNothingToDo;
   const auto text = directory.ReadSmall(kSwapRecordName, kMaxRecordSize);
   const auto record = text ? ParseSwapRecord(*text) : std::nullopt;
   if (!record) {

@@ -9,6 +9,7 @@
 // The transfer module's own InternetOpen, not the WinINet macro.
 #undef InternetOpen
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -163,7 +164,12 @@ class CWinInetRequest : public CUrlRequest {
     for (;;) {
       DWORD read = 0;
       if (!m_internet.BeginCall(m_request)) return Fail(m_internet.CutReason());
-      const BOOL ok = InternetReadFile(m_request, buffer.data(), kReadSize, &read);
+      // A blocking read waits for its whole size: ask first what has
+      // arrived, so a slow body still comes piece by piece.
+      DWORD available = 0;
+      BOOL ok = InternetQueryDataAvailable(m_request, &available, 0, 0);
+      if (ok && available > 0)
+        ok = InternetReadFile(m_request, buffer.data(), std::min<DWORD>(available, kReadSize), &read);
       const DWORD error = ok ? 0 : GetLastError();
       if (!m_internet.EndCall()) {
         m_request = nullptr;  // the watcher closed it
@@ -206,7 +212,9 @@ RequestHandle CWinInetHandle::OpenUrl(std::string& url) {
     return nullptr;
   }
   const std::wstring wide = platform::Widen(url);
-  HINTERNET request = InternetOpenUrlW(m_session, wide.c_str(), nullptr, 0, kOpenFlags, 0);
+  // Said outright for every cache on the way, as the other platforms do.
+  static constexpr wchar_t kNoCache[] = L"Cache-Control: no-cache\r\nPragma: no-cache\r\n";
+  HINTERNET request = InternetOpenUrlW(m_session, wide.c_str(), kNoCache, static_cast<DWORD>(-1), kOpenFlags, 0);
   const DWORD error = request ? 0 : GetLastError();
   if (!EndCall()) {
     if (request) InternetCloseHandle(request);

@@ -31,6 +31,8 @@ std::string Body(std::size_t size) {
   return body;
 }
 
+// The libcurl transfers' own: downloads to a path, and curl's canonical URLs.
+// What every platform's transfers do is in tests/update/TransferTest.cpp.
 class InternetTest : public testing::Test {
  protected:
   // Download url into dir/"file"; the outcome of OpenUrl and DownloadToFile.
@@ -50,169 +52,12 @@ class InternetTest : public testing::Test {
   std::unique_ptr<CInternetHandle> internet = InternetOpen(kInternetAgent, {std::chrono::seconds(5), std::chrono::seconds(1)});
 };
 
-struct BodyCase {
-  const char* name;
-  HttpTestResponse response;
-  std::pair<int, int> range;
-  std::vector<int> positions;
-};
-
-class DownloadBodyTest : public InternetTest, public testing::WithParamInterface<BodyCase> {};
-
-TEST_P(DownloadBodyTest, StoresWholeBodyAndCountsReads) {
-  server.Serve("/f", GetParam().response);
-  RecordingProgress progress;
-  const Outcome outcome = Fetch("f", &progress);
-  ASSERT_TRUE(outcome.opened);
-  EXPECT_TRUE(outcome.stored);
-  EXPECT_EQ(dir.Read("file"), GetParam().response.body);
-  ASSERT_EQ(progress.ranges.size(), 1u);
-  EXPECT_EQ(progress.ranges[0], GetParam().range);
-  // Reads are at most 2048 bytes, so the count can only grow with the size.
-  EXPECT_EQ(progress.positions, GetParam().positions);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DownloadBodyTest,
-    testing::Values(
-        BodyCase{"FiveThousandBytes", {.body = Body(5000)}, {0, 2}, {1, 2, 3}},
-        BodyCase{"ExactChunk", {.body = Body(2048)}, {0, 1}, {1}},
-        BodyCase{"Empty", {.body = ""}, {0, 0}, {}},
-        BodyCase{"NoContentLength", {.body = Body(3000), .sendContentLength = false}, {0, 0}, {1, 2}},
-        BodyCase{"Chunked", {.body = Body(4096), .chunked = true, .chunkSize = 1000}, {0, 0}, {1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(InternetTest, LargeBodyStreamsIntactInChunksOfAtMost2048) {
-  const std::string body = Body(3 * 1024 * 1024 + 17);
-  server.Serve("/big", {.body = body, .chunked = true, .chunkSize = 70000});
-  RecordingProgress progress;
-  ASSERT_TRUE(Fetch("big", &progress).stored);
-  EXPECT_EQ(dir.Read("file"), body);
-  EXPECT_GE(progress.positions.size(), body.size() / 2048 + 1);
-  for (std::size_t i = 0; i < progress.positions.size(); ++i) ASSERT_EQ(progress.positions[i], int(i) + 1);
-}
-
-TEST_F(InternetTest, ErrorStatusFailsWithoutTouchingTheFile) {
-  dir.Write("file", "old content");
-  for (int status : {404, 500, 403}) {
-    server.Serve("/missing", {.status = status, .body = "<html>error page</html>"});
-    const Outcome outcome = Fetch("missing");
-    EXPECT_TRUE(outcome.opened) << status;
-    EXPECT_FALSE(outcome.stored) << status;
-    EXPECT_EQ(dir.Read("file"), "old content") << status;
-  }
-}
-
 TEST_F(InternetTest, BrokenTransfersFail) {
   server.Serve("/dropped", {.body = Body(10000), .dropAfter = 3000});
   EXPECT_FALSE(Fetch("dropped").stored);
   EXPECT_FALSE(dir.Exists("file"));  // a failed download never leaves its partial file
   server.Serve("/stalled", {.body = Body(10000), .stallAfter = 3000});
   EXPECT_FALSE(Fetch("stalled").stored);  // the 1 s stall limit of this handle
-}
-
-TEST_F(InternetTest, UnreachableServerOpensNothing) {
-  const unsigned short port = server.Port();
-  server.Stop();
-  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/update.ini";
-  EXPECT_FALSE(OpenUrl(*internet, url));
-}
-
-TEST_F(InternetTest, SendsAgentAndBypassesCaches) {
-  server.ServeText("/update.ini", "x");
-  ASSERT_TRUE(Fetch("update.ini").stored);
-  ASSERT_EQ(server.RequestHeads().size(), 1u);
-  const std::string head = server.RequestHeads()[0] + "\r\n";
-  EXPECT_NE(head.find("User-Agent: AutoUpdateAgent\r\n"), std::string::npos) << head;
-  EXPECT_NE(head.find("Cache-Control: no-cache\r\n"), std::string::npos) << head;
-  EXPECT_NE(head.find("Pragma: no-cache\r\n"), std::string::npos) << head;
-}
-
-TEST_F(InternetTest, OpenReplacesUrlByCanonicalForm) {
-  server.ServeText("/zorbit/Skin/a%20b.smf", "skin");
-  std::string url = server.BaseUrl() + "zorbit/x/../Skin/./a b.smf";
-  RequestHandle request = OpenUrl(*internet, url);
-  ASSERT_TRUE(request);
-  EXPECT_EQ(url, server.BaseUrl() + "zorbit/Skin/a%20b.smf");
-  EXPECT_TRUE(DownloadToFile(*request, dir / "file"));
-  EXPECT_EQ(dir.Read("file"), "skin");
-}
-
-// Every body has a bound: announced or not, a body past it fails, and an
-// exact length fails short bodies too.
-struct LimitCase {
-  const char* name;
-  HttpTestResponse response;
-  BodyLimit limit;
-  bool stored;
-};
-
-class DownloadLimitTest : public InternetTest, public testing::WithParamInterface<LimitCase> {};
-
-TEST_P(DownloadLimitTest, HoldsTheBodyToItsLimit) {
-  server.Serve("/f", GetParam().response);
-  std::string url = server.BaseUrl() + "f";
-  RequestHandle request = OpenUrl(*internet, url);
-  ASSERT_TRUE(request);
-  EXPECT_EQ(DownloadToFile(*request, dir / "file", GetParam().limit), GetParam().stored);
-  EXPECT_EQ(dir.Exists("file"), GetParam().stored);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DownloadLimitTest,
-    testing::Values(LimitCase{"WithinLimit", {.body = Body(100)}, BodyLimit::AtMost(100), true},
-                    LimitCase{"AnnouncedTooLong", {.body = Body(100)}, BodyLimit::AtMost(99), false},
-                    LimitCase{"ChunkedTooLong", {.body = Body(100), .chunked = true, .chunkSize = 10}, BodyLimit::AtMost(99), false},
-                    LimitCase{"Endless", {.body = Body(1000), .endless = true}, BodyLimit::AtMost(1 << 20), false},
-                    LimitCase{"Exact", {.body = Body(100), .chunked = true}, BodyLimit::Exactly(100), true},
-                    LimitCase{"ShorterThanExact", {.body = Body(99), .chunked = true}, BodyLimit::Exactly(100), false},
-                    LimitCase{"AnnouncedShorterThanExact", {.body = Body(99)}, BodyLimit::Exactly(100), false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(InternetTest, SmallTextsComeInMemoryWithinTheirBound) {
-  server.ServeText("/sig", "1.2\n");
-  server.Serve("/endless", {.body = "xxxx", .endless = true});
-  std::string url = server.BaseUrl() + "sig";
-  RequestHandle request = OpenUrl(*internet, url);
-  ASSERT_TRUE(request);
-  EXPECT_EQ(DownloadToMemory(*request, 4096), "1.2\n");
-  url = server.BaseUrl() + "endless";
-  request = OpenUrl(*internet, url);
-  ASSERT_TRUE(request);
-  EXPECT_FALSE(DownloadToMemory(*request, 4096));
-}
-
-TEST_F(InternetTest, DeadlineEndsATrickleThatTheStallLimitWouldNot) {
-  // A byte every 100 ms never trips a stall limit of a minute.
-  auto patient = InternetOpen(kInternetAgent, {std::chrono::seconds(60), std::chrono::seconds(60)});
-  server.Serve("/trickle", {.body = Body(100000), .trickle = std::chrono::milliseconds(100)});
-  patient->SetDeadline(CInternetHandle::Clock::now() + std::chrono::seconds(1));
-  std::string url = server.BaseUrl() + "trickle";
-  RequestHandle request = OpenUrl(*patient, url);
-  ASSERT_TRUE(request);
-  EXPECT_FALSE(DownloadToMemory(*request, 1 << 20));
-  // Later requests on the handle fail at once, until a new deadline is set.
-  url = server.BaseUrl() + "trickle";
-  EXPECT_FALSE(OpenUrl(*patient, url));
-}
-
-TEST_F(InternetTest, AbortFromAnotherThreadCutsAStalledDownloadShort) {
-  auto patient = InternetOpen(kInternetAgent, {std::chrono::seconds(60), std::chrono::seconds(60)});
-  server.Serve("/stalled", {.body = Body(10000), .stallAfter = 100});
-  std::string url = server.BaseUrl() + "stalled";
-  RequestHandle request = OpenUrl(*patient, url);
-  ASSERT_TRUE(request);
-  std::thread aborter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    patient->Abort();
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(DownloadToFile(*request, dir / "file"));
-  aborter.join();
-  // Without the abort this would wait for the 60 s stall limit.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  std::string again = server.BaseUrl() + "stalled";
-  EXPECT_FALSE(OpenUrl(*patient, again));
 }
 
 struct CanonicalCase {
