@@ -200,7 +200,7 @@ bool CPosixInstallDirectory::Rename(const std::string& from, const std::string& 
 }
 
 bool CPosixInstallDirectory::WriteAtomically(const std::string& relative, std::string_view bytes) {
-  const std::string temporary = relative + kTemporarySuffix;
+  const std::string temporary = relative + update::kTemporarySuffix;
   const std::unique_ptr<OutputFile> file = CreateFile(temporary);
   if (!file) return false;
   bool written = file->Write(bytes.data(), bytes.size()) && file->Sync();
