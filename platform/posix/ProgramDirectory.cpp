@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/update/ProgramDirectory.h"
+
 namespace zorbit::platform {
 
 std::string GetExecutablePath() {
@@ -11,9 +13,6 @@ std::string GetExecutablePath() {
   return error ? std::string() : path.string();
 }
 
-std::string GetProgramDirectory() {
-  const std::string executable = GetExecutablePath();
-  return executable.substr(0, executable.find_last_of('/') + 1);
-}
+std::string GetProgramDirectory() { return update::ProgramDirectoryOf(GetExecutablePath()); }
 
 }  // namespace zorbit::platform
