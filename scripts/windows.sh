@@ -4,6 +4,8 @@
 #
 #   scripts/windows.sh build [-DNAME=VALUE...]   cross-build into build-windows/
 #   scripts/windows.sh test                      build with loopback settings, run the tests under Wine
+#   scripts/windows.sh package [-DNAME=VALUE...] build, then make the installer and the portable
+#                                                zip into build-windows/ (packaging/windows/)
 #
 # Installs what it needs (idempotent) and builds libsodium for Windows once,
 # from Debian's own source package, into build-windows/deps/.
@@ -30,6 +32,8 @@ packages=(
   # The window tests: a display, screenshots, Wine's own fonts (the caption
   # buttons' glyphs), Chinese glyphs, the icon maker.
   xvfb imagemagick fonts-wine fonts-noto-cjk python3
+  # The installer.
+  nsis
 )
 
 install_packages() {
@@ -159,8 +163,14 @@ case ${1:-} in
       -DZORBIT_STATS_NAMESPACE=http://stats.zorbit.example/
     timed "tests under Wine" run_tests
     ;;
+  package)
+    shift
+    prepare
+    timed "cross-build" configure_and_build "$@"
+    timed "installer and zip" packaging/windows/package.sh "$build"
+    ;;
   *)
-    echo "usage: $0 build [-DNAME=VALUE...] | test" >&2
+    echo "usage: $0 build [-DNAME=VALUE...] | test | package [-DNAME=VALUE...]" >&2
     exit 2
     ;;
 esac

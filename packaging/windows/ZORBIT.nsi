@@ -1,0 +1,88 @@
+; The Windows installer: a per-user installation, no administrator rights.
+; makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DFILE_VERSION=1.2.0.0 -DSTAGE=DIR -DOUTFILE=FILE ZORBIT.nsi
+; STAGE holds what is installed: ZORBIT.exe, ZORBITUpdate.exe,
+; updatecfg.ini, Skin\kvrWin.smf.
+; A 64-bit installer, like the programs: Wine here runs no 32-bit programs.
+Target amd64-unicode
+!ifndef VERSION | FILE_VERSION | STAGE | OUTFILE
+  !error "give -DVERSION, -DFILE_VERSION, -DSTAGE and -DOUTFILE"
+!endif
+
+!define PRODUCT "筑标讯"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZORBIT"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\ZORBIT"
+SetCompressor /SOLID lzma
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+VIProductVersion "${FILE_VERSION}"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "CompanyName" "ZORHUB"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright © ZORHUB"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} 安装程序"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Function .onInit
+  SetShellVarContext current
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext current
+FunctionEnd
+
+Section "ZORBIT"
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\ZORBIT.exe"
+  File "${STAGE}\ZORBITUpdate.exe"
+  ; The installed manifest of this release: the update check starts from it.
+  File "${STAGE}\updatecfg.ini"
+  SetOutPath "$INSTDIR\Skin"
+  File "${STAGE}\Skin\kvrWin.smf"
+  SetOutPath "$INSTDIR"
+
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\ZORBIT.exe" "" "$INSTDIR\ZORBIT.exe" 0
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "ZORHUB"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\ZORBIT.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; Removes what the installer, the programs and their updates put here. The
+; install marker (SOFTWARE\ZORHUB) stays: a later installation on this
+; machine is not reported as a new one.
+Section "Uninstall"
+  Delete "$INSTDIR\ZORBIT.exe"
+  Delete "$INSTDIR\ZORBITUpdate.exe"
+  Delete "$INSTDIR\updatecfg.ini"
+  Delete "$INSTDIR\update.ini"
+  ; Staged files an interrupted update left behind.
+  Delete "$INSTDIR\*.upg"
+  Delete "$INSTDIR\Skin\kvrWin.smf"
+  Delete "$INSTDIR\Skin\*.upg"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR\Skin"
+  RMDir "$INSTDIR"
+
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  ; The updater's desktop shortcut and the autostart switch's value.
+  Delete "$DESKTOP\${PRODUCT}.lnk"
+  DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

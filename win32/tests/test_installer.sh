@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine:
+#   test_installer.sh BUILD_DIR STAND_IN.exe
+# Packs the build's ZORBIT.exe and ZORBITUpdate.exe (the stand-in program
+# for both while the build has none), installs silently, checks the files,
+# the Start-menu entry and the uninstall entry, uninstalls silently and
+# checks that everything is gone but the install marker. Its own Wine
+# prefix; everything it starts is ended here.
+set -euo pipefail
+build=$(cd "$1" && pwd) standin=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$build/installer-test
+rm -rf "$work/out" && mkdir -p "$work/out" "$work/prefix" "$work/home"
+export WINEPREFIX=$work/prefix HOME=$work/home XDG_CACHE_HOME=$work/home/.cache
+export XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+fail=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1" >&2; fail=1; fi
+}
+
+version=$(sed -n 's/^ZORBIT_RELEASE_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -f "$build/ZORBIT.exe" ] && [ -f "$build/ZORBITUpdate.exe" ]; then
+  echo "packing the build's programs"
+  cp "$build/ZORBIT.exe" "$build/ZORBITUpdate.exe" "$work/out/"
+else
+  echo "the build has no ZORBIT.exe/ZORBITUpdate.exe yet: packing a stand-in program for both"
+  cp "$standin" "$work/out/ZORBIT.exe"
+  # Two different files, so a mix-up shows.
+  { cat "$standin"; printf 'ZORBITUpdate'; } >"$work/out/ZORBITUpdate.exe"
+fi
+mapfile -t made < <("$root/packaging/windows/package.sh" "$work/out" "$version")
+setup=${made[0]} zip=${made[1]}
+check "installer and zip are named by the version" \
+  test "$(basename "$setup") $(basename "$zip")" = "ZORBIT-$version-setup.exe ZORBIT-$version-portable.zip"
+
+# The portable zip: the program folder, exactly.
+mkdir -p "$work/out/portable"
+python3 -m zipfile -e "$zip" "$work/out/portable"
+check "zip lists the program folder" test "$(cd "$work/out/portable" && find . -type f | sort | tr '\n' ' ')" = \
+  "./ZORBIT/Skin/kvrWin.smf ./ZORBIT/ZORBIT.exe ./ZORBIT/ZORBITUpdate.exe ./ZORBIT/updatecfg.ini "
+expected=$work/out/portable/ZORBIT
+check "zip's manifest has the release version" \
+  test "$(tr -d '\r' <"$expected/updatecfg.ini")" = "$(printf '[zorbit]\nVERSION=%s' "$version")"
+# No administrator rights: the installer's manifest asks for none.
+check "installer runs as the invoking user" grep -q 'level="asInvoker"' "$setup"
+
+wineserver -k 2>/dev/null || true
+# No persistent server: `wineserver -w` waits for each step's processes.
+wine cmd /c exit 0 >/dev/null 2>&1 || true
+unix_of() { winepath -u "$(wine cmd /c echo "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
+local_app_data=$(unix_of '%LOCALAPPDATA%')
+start_menu=$(unix_of '%APPDATA%')/Microsoft/Windows/Start\ Menu/Programs
+program=$local_app_data/Programs/ZORBIT
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZORBIT'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+reg_value() {  # reg_value KEY NAME: the value's data as reg query prints it
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+wine "$setup" /S
+wineserver -w
+for f in ZORBIT.exe ZORBITUpdate.exe updatecfg.ini Skin/kvrWin.smf; do
+  check "installed $f" cmp -s "$expected/$f" "$program/$f"
+done
+check "uninstaller installed" test -f "$program/uninstall.exe"
+check "Start-menu entry" test -f "$start_menu/筑标讯.lnk"
+win_program=$(winepath -w "$program" | tr -d '\r')
+check "uninstall entry names the uninstaller" \
+  test "$(reg_value "$uninstall_key" UninstallString)" = "\"$win_program\\uninstall.exe\""
+check "uninstall entry has the version" test "$(reg_value "$uninstall_key" DisplayVersion)" = "$version"
+check "uninstall entry has the name" test "$(reg_value "$uninstall_key" DisplayName)" = "筑标讯"
+
+# What the programs add while they run: the install marker (both roots),
+# the update manifest, a staged file, the autostart value.
+for marker in 'HKLM\SOFTWARE\ZORHUB' 'HKCU\SOFTWARE\ZORHUB'; do
+  wine reg add "$marker" /v Version /t REG_SZ /d "$version" /f >/dev/null 2>&1
+done
+printf '[zorbit]\r\nVERSION=%s\r\n' "$version" >"$program/update.ini"
+: >"$program/ZORBITUpdate.exe.upg"
+wine reg add "$run_key" /v 筑标讯 /t REG_SZ /d "$win_program\\ZORBIT.exe" /f >/dev/null 2>&1
+
+wine "$program/uninstall.exe" /S
+wineserver -w
+check "program folder removed" test ! -e "$program"
+check "Start-menu entry removed" test ! -e "$start_menu/筑标讯.lnk"
+check "uninstall entry removed" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
+check "autostart value removed" test -z "$(reg_value "$run_key" 筑标讯)"
+check "machine install marker kept" test "$(reg_value 'HKLM\SOFTWARE\ZORHUB' Version)" = "$version"
+check "user install marker kept" test "$(reg_value 'HKCU\SOFTWARE\ZORHUB' Version)" = "$version"
+exit $fail
