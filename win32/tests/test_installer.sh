@@ -21,6 +21,9 @@ fail=0
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1" >&2; fail=1; fi
 }
+check_not() {  # check_not DESCRIPTION COMMAND...: the command fails
+  if "${@:2}"; then echo "FAILED: $1" >&2; fail=1; else echo "ok: $1"; fi
+}
 
 version=$(sed -n 's/^ZORBIT_RELEASE_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [ -f "$build/ZORBIT.exe" ] && [ -f "$build/ZORBITUpdate.exe" ]; then
@@ -57,8 +60,23 @@ start_menu=$(unix_of '%APPDATA%')/Microsoft/Windows/Start\ Menu/Programs
 program=$local_app_data/Programs/ZORBIT
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZORBIT'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
-reg_value() {  # reg_value KEY NAME: the value's data as reg query prints it
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+# reg.exe prints through the console's code page, which has no Chinese;
+# an exported key is UTF-16, whole.
+reg_value() {  # reg_value KEY NAME: the value's data, empty when there is none
+  rm -f "$work/out/key.reg"
+  wine reg export "$1" "$(winepath -w "$work/out/key.reg" | tr -d '\r')" /y >/dev/null 2>&1 || return 0
+  python3 - "$work/out/key.reg" "$2" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-16").read()
+for line in text.splitlines():
+    name, _, data = line.partition("=")
+    if name == '"%s"' % sys.argv[2]:
+        # A string's quotes and backslashes are escaped with a backslash.
+        print(re.sub(r"\\(.)", r"\1", data[1:-1]) if data.startswith('"') else data)
+PY
+}
+reg_exists() {  # reg_exists KEY [NAME]
+  if [ $# -eq 2 ]; then wine reg query "$1" /v "$2" >/dev/null 2>&1; else wine reg query "$1" >/dev/null 2>&1; fi
 }
 
 wine "$setup" /S
@@ -82,13 +100,14 @@ done
 printf '[zorbit]\r\nVERSION=%s\r\n' "$version" >"$program/update.ini"
 : >"$program/ZORBITUpdate.exe.upg"
 wine reg add "$run_key" /v 筑标讯 /t REG_SZ /d "$win_program\\ZORBIT.exe" /f >/dev/null 2>&1
+check "autostart value there before" test "$(reg_value "$run_key" 筑标讯)" = "$win_program\\ZORBIT.exe"
 
 wine "$program/uninstall.exe" /S
 wineserver -w
 check "program folder removed" test ! -e "$program"
 check "Start-menu entry removed" test ! -e "$start_menu/筑标讯.lnk"
-check "uninstall entry removed" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
-check "autostart value removed" test -z "$(reg_value "$run_key" 筑标讯)"
+check_not "uninstall entry removed" reg_exists "$uninstall_key"
+check_not "autostart value removed" reg_exists "$run_key" 筑标讯
 check "machine install marker kept" test "$(reg_value 'HKLM\SOFTWARE\ZORHUB' Version)" = "$version"
 check "user install marker kept" test "$(reg_value 'HKCU\SOFTWARE\ZORHUB' Version)" = "$version"
 exit $fail
