@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
+#include <exdisp.h>
 
 #include <atomic>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "GuiTest.h"
 #include "win32/client/ClientIds.h"
 #include "win32/client/ZORBITDlg.h"
+#include "win32/client/browser/BrowserSite.h"
 #include "win32/client/browser/WebBrowserHost.h"
 #include "win32/client/browser/WebUIController.h"
 
@@ -156,4 +158,38 @@ TEST(BrowserAreaWithoutPortalTest, NoControlIsMade) {
   EXPECT_FALSE(window.HasBrowser());
   EXPECT_EQ(ChildWindows(GetDlgItem(window.Window(), IDC_BROWSER)), 0);
   EXPECT_EQ(window.UIController().State(), CWebUIController::Portal::Loading);
+}
+
+// Wine's own WebBrowser control, given our site as a real container gives
+// it: every reference it takes on the site (the site itself, its in-place
+// frame) is given back once the control is closed and released.
+TEST(BrowserSiteWithTheControlTest, TheControlGivesBackEveryReference) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(parent);
+  CWebUIController controller;
+  auto* site = new CBrowserSite(parent, controller);
+  auto* client = static_cast<IOleClientSite*>(site);
+  const RECT rect{0, 0, 400, 300};
+  site->SetRect(rect);
+  IOleObject* object = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                             reinterpret_cast<void**>(&object)),
+            S_OK);
+  EXPECT_EQ(object->SetClientSite(client), S_OK);
+  EXPECT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, client, 0, parent, &rect), S_OK);
+  Pump([] { return false; }, 300);
+  // The control sits in the window and holds the site.
+  EXPECT_GT(ChildWindows(parent), 0);
+  client->AddRef();
+  EXPECT_GT(client->Release(), 1u);
+  object->Close(OLECLOSE_NOSAVE);
+  object->SetClientSite(nullptr);
+  EXPECT_EQ(object->Release(), 0u);
+  Pump([] { return false; }, 300);
+  EXPECT_EQ(ChildWindows(parent), 0);
+  EXPECT_EQ(client->Release(), 0u);  // ours was the last
+  DestroyWindow(parent);
+  OleUninitialize();
 }
