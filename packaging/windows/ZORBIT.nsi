@@ -8,7 +8,11 @@ Target amd64-unicode
   !error "give -DVERSION, -DFILE_VERSION, -DSTAGE and -DOUTFILE"
 !endif
 
+!include WinMessages.nsh
+
 !define PRODUCT "筑标讯"
+; The client's main window (win32/client/ZORBITDlg.h); WM_CLOSE ends the client.
+!define CLIENT_WINDOW_CLASS "ZORBITMainWindow"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZORBIT"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
@@ -40,7 +44,36 @@ Function un.onInit
   SetShellVarContext current
 FunctionEnd
 
+; A running client keeps its files in use: it is asked to end first, as
+; its tray menu's 退出 would, and given a moment to let go of its files. One
+; that does not end stops the (un)installation before any file is touched;
+; a silent one ends with exit code 2 instead of a question.
+!macro CLOSE_CLIENT prefix
+Function ${prefix}CloseClient
+  StrCpy $1 0
+  StrCpy $2 0
+  asked:
+    FindWindow $0 "${CLIENT_WINDOW_CLASS}"
+    StrCmp $0 0 gone
+    IntCmp $1 50 stuck
+    SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
+    Sleep 200
+    IntOp $1 $1 + 1
+    StrCpy $2 1
+    Goto asked
+  stuck:
+    MessageBox MB_OK|MB_ICONSTOP "筑标讯仍在运行，请先退出筑标讯。" /SD IDOK
+    Abort
+  gone:
+    StrCmp $2 0 +2
+    Sleep 1000
+FunctionEnd
+!macroend
+!insertmacro CLOSE_CLIENT ""
+!insertmacro CLOSE_CLIENT "un."
+
 Section "ZORBIT"
+  Call CloseClient
   SetOutPath "$INSTDIR"
   File "${STAGE}\ZORBIT.exe"
   File "${STAGE}\ZORBITUpdate.exe"
@@ -68,6 +101,7 @@ SectionEnd
 ; install marker (SOFTWARE\ZORHUB) stays: a later installation on this
 ; machine is not reported as a new one.
 Section "Uninstall"
+  Call un.CloseClient
   Delete "$INSTDIR\ZORBIT.exe"
   Delete "$INSTDIR\ZORBITUpdate.exe"
   Delete "$INSTDIR\updatecfg.ini"
