@@ -158,8 +158,8 @@ void CZORBITDlg::OnCreate() {
   NONCLIENTMETRICSW metrics{sizeof metrics};
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   m_hFont = CreateFontIndirectW(&metrics.lfMessageFont);
-  m_browserArea = CreateWindowExW(0, L"Static", kBrowserAreaText, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | SS_CENTER | SS_CENTERIMAGE,
-                                  0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(IDC_BROWSER), m_settings.instance,
+  m_browserArea = CreateWindowExW(0, L"Static", kBrowserAreaText,
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | SS_CENTER | SS_CENTERIMAGE, 0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(IDC_BROWSER), m_settings.instance,
                                   nullptr);
   SendMessageW(m_browserArea, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
   LayoutBrowserArea();
