@@ -5,6 +5,8 @@
 #   scripts/windows.sh build [-DNAME=VALUE...]   cross-build into build-windows/
 #   scripts/windows.sh test                      the same with the test build's loopback
 #                                                settings, then the tests under Wine
+#   scripts/windows.sh package [-DNAME=VALUE...] build, then make the installer and the portable
+#                                                zip into build-windows/ (packaging/windows/)
 #
 # Installs what it needs (idempotent) and builds libsodium for Windows once,
 # from Debian's own source package, into build-windows/deps/.
@@ -36,6 +38,8 @@ packages=(
   xvfb imagemagick fonts-wine fonts-noto-cjk python3
   # The updater's whole run: a window manager, keys and clicks, the server's probe.
   openbox xdotool curl
+  # The installer.
+  nsis
 )
 
 install_packages() {
@@ -173,8 +177,14 @@ case ${1:-} in
       -DZORBIT_STATS_NAMESPACE=http://stats.zorbit.example/ "${keyed[@]}"
     timed "tests under Wine" run_tests
     ;;
+  package)
+    shift
+    prepare
+    timed "cross-build" configure_and_build "$@"
+    timed "installer and zip" packaging/windows/package.sh "$build"
+    ;;
   *)
-    echo "usage: $0 build [-DNAME=VALUE...] | test" >&2
+    echo "usage: $0 build [-DNAME=VALUE...] | test | package [-DNAME=VALUE...]" >&2
     exit 2
     ;;
 esac

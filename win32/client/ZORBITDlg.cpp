@@ -137,6 +137,9 @@ LRESULT CZORBITDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(m_hWnd);
       return 0;
+    case kBrowserUnavailable:
+      OnBrowserUnavailable();
+      return 0;
     case WM_DESTROY:
       OnDestroy();
       return 0;
@@ -150,16 +153,17 @@ void CZORBITDlg::OnCreate() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconSmall));
 
-  // The browser's area, id 1000: until the WebBrowser control is hosted
-  // here it shows the program's own message instead of the portal.
+  // The browser's area, id 1000: the portal browser lives inside it and
+  // covers the program's own message, which shows when there is no portal.
   NONCLIENTMETRICSW metrics{sizeof metrics};
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   m_hFont = CreateFontIndirectW(&metrics.lfMessageFont);
-  m_browserArea = CreateWindowExW(0, L"Static", kBrowserAreaText, WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
-                                  0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(IDC_BROWSER), m_settings.instance,
+  m_browserArea = CreateWindowExW(0, L"Static", kBrowserAreaText,
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | SS_CENTER | SS_CENTERIMAGE, 0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(IDC_BROWSER), m_settings.instance,
                                   nullptr);
   SendMessageW(m_browserArea, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
   LayoutBrowserArea();
+  CreateBrowser();
 
   m_nid.cbSize = sizeof m_nid;
   m_nid.hWnd = m_hWnd;
@@ -173,6 +177,7 @@ void CZORBITDlg::OnCreate() {
 }
 
 void CZORBITDlg::OnDestroy() {
+  m_browser.reset();  // the control goes while its window still exists
   if (m_bTrayIcon) Shell_NotifyIconW(NIM_DELETE, &m_nid);
   m_bTrayIcon = false;
   RemovePropW(m_hWnd, m_settings.instanceName.c_str());
@@ -246,6 +251,7 @@ void CZORBITDlg::LayoutBrowserArea() {
   const RECT content = m_frame.ContentRect(ClientRect());
   MoveWindow(m_browserArea, content.left, content.top, content.right - content.left, content.bottom - content.top,
              TRUE);
+  if (m_browser) m_browser->Move({0, 0, content.right - content.left, content.bottom - content.top});
 }
 
 void CZORBITDlg::OnPaint() {
@@ -294,4 +300,29 @@ void CZORBITDlg::OnButtonUp(POINT point) {
     case CSkinFrame::Part::None:
       break;
   }
+}
+
+// ---- The portal browser ----
+
+void CZORBITDlg::CreateBrowser() {
+  if (m_settings.portalUrl.empty()) return;
+  // Portal pages get neither a 3-D border nor scroll bars.
+  m_uiController.m_bShow3DBorder = FALSE;
+  m_uiController.m_bShowScrollBars = FALSE;
+  // Reported from inside the control's calls: the control goes later, from
+  // the message loop.
+  m_uiController.onPortalChanged = [this](CWebUIController::Portal portal) {
+    if (portal == CWebUIController::Portal::Unavailable) PostMessageW(m_hWnd, kBrowserUnavailable, 0, 0);
+  };
+  RECT area{};
+  GetClientRect(m_browserArea, &area);
+  m_browser = std::make_unique<CWebBrowserHost>(m_uiController);
+  m_browser->Create(m_browserArea, area, m_settings.portalUrl);
+}
+
+// The control could not be made or cannot load the portal: it goes, and
+// the area shows the program's own message; the window works on.
+void CZORBITDlg::OnBrowserUnavailable() {
+  m_browser.reset();
+  InvalidateRect(m_browserArea, nullptr, TRUE);
 }

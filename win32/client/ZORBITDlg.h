@@ -3,10 +3,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 
 #include "win32/client/AutostartSwitch.h"
 #include "win32/client/SkinFrame.h"
+#include "win32/client/browser/WebBrowserHost.h"
+#include "win32/client/browser/WebUIController.h"
 
 // The client's main window: no caption of its own but the skin's frame
 // (border, bar, menu/minimise/maximise/close), the browser's area, the
@@ -17,7 +20,7 @@ class CZORBITDlg {
   static constexpr UINT kTrayMessage = WM_USER;
   static constexpr UINT kTrayIconId = 128;
   static constexpr wchar_t kWindowClass[] = L"ZORBITMainWindow";
-  // The browser's place until the WebBrowser control is hosted there.
+  // What the browser's area shows when the portal cannot be shown there.
   static constexpr wchar_t kBrowserAreaText[] = L"筑标讯无法在此显示门户页面。";
 
   struct Settings {
@@ -28,6 +31,7 @@ class CZORBITDlg {
     std::wstring programPath;   // the client's executable, for the Run value
     std::wstring updaterPath;   // ZORBITUpdate.exe beside it
     CAutostartSwitch* autostart = nullptr;  // none: the switch does nothing
+    std::wstring portalUrl;     // none: no browser, the area shows its message
   };
 
   explicit CZORBITDlg(Settings settings);
@@ -39,6 +43,13 @@ class CZORBITDlg {
   bool Create();
   HWND Window() const { return m_hWnd; }
   bool HasTrayIcon() const { return m_bTrayIcon; }
+
+  // The portal browser in the browser area (id 1000).
+  static constexpr UINT kBrowserUnavailable = WM_APP + 1;
+  bool HasBrowser() const { return m_browser && m_browser->IsCreated(); }
+  const CWebUIController& UIController() const { return m_uiController; }
+  // For the message loop: the browser's own keys.
+  bool PreTranslateMessage(MSG* message) { return m_browser && m_browser->PreTranslateMessage(message); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -54,6 +65,9 @@ class CZORBITDlg {
   void OnMouseMove(POINT point);
   void OnButtonUp(POINT point);
   RECT ClientRect() const;
+  // The portal browser.
+  void CreateBrowser();
+  void OnBrowserUnavailable();
 
   Settings m_settings;
   CSkinFrame m_frame;
@@ -67,4 +81,7 @@ class CZORBITDlg {
   bool m_bTrayIcon = false;
   CSkinFrame::Part m_hot = CSkinFrame::Part::None;
   CSkinFrame::Part m_pressed = CSkinFrame::Part::None;
+  // The controller outlives the host, which reports to it.
+  CWebUIController m_uiController;
+  std::unique_ptr<CWebBrowserHost> m_browser;
 };
