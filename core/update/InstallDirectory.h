@@ -56,7 +56,7 @@ class CInstallDirectory {
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // Writes through the temporary file `relative` + kTemporarySuffix, synced
   // and renamed over the name; a write cut short leaves only that file.
-  virtual bool WriteAtomically(const std::string& relative, std::string_view bytes) = 0;
+  bool WriteAtomically(const std::string& relative, std::string_view bytes);
   // None when missing or larger than maxBytes.
   virtual std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const = 0;
   // Flushes a file, or the folder holding a name so that renames in it last.

@@ -199,18 +199,6 @@ bool CPosixInstallDirectory::Rename(const std::string& from, const std::string& 
   return false;
 }
 
-bool CPosixInstallDirectory::WriteAtomically(const std::string& relative, std::string_view bytes) {
-  const std::string temporary = relative + update::kTemporarySuffix;
-  const std::unique_ptr<OutputFile> file = CreateFile(temporary);
-  if (!file) return false;
-  bool written = file->Write(bytes.data(), bytes.size()) && file->Sync();
-  written = file->Close() && written;
-  if (written && Rename(temporary, relative)) return true;
-  log::Warning(kLog, "cannot write " + PathOf(relative) + (file->Failure().empty() ? "" : ": " + file->Failure()));
-  Remove(temporary);
-  return false;
-}
-
 std::optional<std::string> CPosixInstallDirectory::ReadSmall(const std::string& relative, std::size_t maxBytes) const {
   const UniqueFd fd(OpenForReading(relative));
   if (fd.Get() < 0) return std::nullopt;

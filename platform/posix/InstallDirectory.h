@@ -27,7 +27,6 @@ class CPosixInstallDirectory : public CInstallDirectory {
   bool Exists(const std::string& relative) const override;
   bool Remove(const std::string& relative) override;
   bool Rename(const std::string& from, const std::string& to) override;
-  bool WriteAtomically(const std::string& relative, std::string_view bytes) override;
   std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const override;
   bool SyncFile(const std::string& relative) const override;
   bool SyncFolderOf(const std::string& relative) const override;

@@ -188,18 +188,6 @@ class CWindowsInstallDirectory : public CInstallDirectory {
     return false;
   }
 
-  bool WriteAtomically(const std::string& relative, std::string_view bytes) override {
-    const std::string temporary = relative + kTemporarySuffix;
-    const std::unique_ptr<OutputFile> file = CreateFile(temporary);
-    if (!file) return false;
-    bool written = file->Write(bytes.data(), bytes.size()) && file->Sync();
-    written = file->Close() && written;
-    if (written && Rename(temporary, relative)) return true;
-    log::Warning(kLog, "cannot write " + PathOf(relative) + (file->Failure().empty() ? "" : ": " + file->Failure()));
-    Remove(temporary);
-    return false;
-  }
-
   std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const override {
     const auto held = HoldFoldersOf(relative, false);
     if (!held) return std::nullopt;
