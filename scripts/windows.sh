@@ -81,9 +81,19 @@ write_source_entries() {
 }
 
 # libsodium is not packaged for mingw; Debian's source builds as it is.
+# Built once per machine as well: a fresh checkout takes the copy an earlier
+# build left in the user's cache, keyed by Debian's libsodium version, and
+# needs no package server for it.
+sodium_cache=${XDG_CACHE_HOME:-$HOME/.cache}/zorbit/libsodium-mingw64-$(dpkg-query -W -f='${Version}' libsodium-dev 2>/dev/null || echo unknown)
+
 build_libsodium() {
   if [ -f "$prefix/lib/libsodium.a" ]; then
     note "libsodium: cached in $prefix"
+    return 0
+  fi
+  if [ -f "$sodium_cache/lib/libsodium.a" ]; then
+    mkdir -p "$prefix" && cp -a "$sodium_cache/." "$prefix/"
+    note "libsodium: copied from $sodium_cache"
     return 0
   fi
   write_source_entries
@@ -105,6 +115,7 @@ build_libsodium() {
     make install >>"$deps/libsodium-make.log" 2>&1
   )
   rm -rf "$src" "$deps/apt"
+  mkdir -p "$sodium_cache" && cp -a "$prefix/." "$sodium_cache/"
 }
 
 configure_and_build() {
