@@ -73,6 +73,7 @@ if(ZORBIT_BUILD_TESTS)
     SOURCES
       tests/update/ListedFileTest.cpp
       tests/update/ManifestTest.cpp
+      tests/update/NonAsciiPathTest.cpp
       tests/update/ReleaseSignatureTest.cpp
       tests/update/ServerHostTest.cpp
       tests/update/SignatureVerifierTest.cpp
