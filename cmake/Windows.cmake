@@ -85,6 +85,10 @@ if(ZORBIT_BUILD_TESTS)
       tests/stats/SoapResponseReaderTest.cpp
       tests/stats/SoapSocketClientTest.cpp
     LIBS zorbit_stats_core)
+  # The program directory's refusals on Windows.
+  zorbit_add_windows_tests(platform_windows_tests
+    SOURCES tests/platform/windows/InstallDirectoryTest.cpp
+    LIBS zorbit_update)
   # The skin reader needs no display; Wine's drive Z: is the Unix root.
   zorbit_add_windows_tests(skin_tests SOURCES tests/skin/SkinFileTest.cpp LIBS zorbit_skin_file)
   target_compile_definitions(skin_tests PRIVATE
