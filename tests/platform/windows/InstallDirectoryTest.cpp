@@ -145,17 +145,20 @@ const char* const kRefusedNames[] = {
 };
 
 class RefusedNameTest : public InstallDirectoryTest,
-                        public testing::WithParamInterface<std::tuple<const char*, Operation>> {};
-
-TEST_P(RefusedNameTest, FailsAndChangesNothing) {
-  const auto& [relative, operation] = GetParam();
-  const bool done = operation.run(*directory, relative);
-  if (operation.falseWhenRefused) {
-    EXPECT_FALSE(done);
+                        public testing::WithParamInterface<std::tuple<const char*, Operation>> {
+ protected:
+  void ExpectRefused() {
+    const auto& [relative, operation] = GetParam();
+    const bool done = operation.run(*directory, relative);
+    if (operation.falseWhenRefused) {
+      EXPECT_FALSE(done);
+    }
+    EXPECT_EQ(Snapshot(root / "outside"), outsideBefore);
+    EXPECT_EQ(Snapshot(root / "program"), programBefore);
   }
-  EXPECT_EQ(Snapshot(root / "outside"), outsideBefore);
-  EXPECT_EQ(Snapshot(root / "program"), programBefore);
-}
+};
+
+TEST_P(RefusedNameTest, FailsAndChangesNothing) { ExpectRefused(); }
 
 // gtest names allow only letters, digits and '_': the operation and the row.
 std::string CaseName(const testing::TestParamInfo<std::tuple<const char*, Operation>>& info) {
@@ -181,15 +184,7 @@ class ReparsePointTest : public RefusedNameTest {
   }
 };
 
-TEST_P(ReparsePointTest, FailsAndChangesNothing) {
-  const auto& [relative, operation] = GetParam();
-  const bool done = operation.run(*directory, relative);
-  if (operation.falseWhenRefused) {
-    EXPECT_FALSE(done);
-  }
-  EXPECT_EQ(Snapshot(root / "outside"), outsideBefore);
-  EXPECT_EQ(Snapshot(root / "program"), programBefore);
-}
+TEST_P(ReparsePointTest, FailsAndChangesNothing) { ExpectRefused(); }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, ReparsePointTest,
                          testing::Combine(testing::Values("Junction/kvrWin.smf", "Junction/new.txt",
