@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/log/Log.h"
+#include "skin/SkinColor.h"
 
 namespace zorbit::client {
 
@@ -24,6 +25,7 @@ constexpr int kErrAborted = -3;
 constexpr char kLogCategory[] = "client";
 
 QString Css(const QColor& color) { return color.name(QColor::HexRgb); }
+QString Css(const zorbit::skin::SkinColor& color) { return Css(zorbit::skin::ToQColor(color)); }
 }  // namespace
 
 bool IsEngineLevelFailure(QWebEngineLoadingInfo::LoadStatus status, QWebEngineLoadingInfo::ErrorDomain domain,
@@ -73,7 +75,7 @@ QString UnreachablePageHtml(const zorbit::skin::CSkinObject& skin) {
              "<p>筑标讯会自动重试，网络恢复后将立即重新打开门户，无需任何操作。</p>"
              "</div></body></html>")
       .arg(QString::fromUtf8(kUnreachableTitle), Css(skin.captionColor), Css(skin.captionTextColor),
-           Css(skin.borderColor), Css(skin.captionColor.darker(115)));
+           Css(skin.borderColor), Css(zorbit::skin::ToQColor(skin.captionColor).darker(115)));
 }
 
 

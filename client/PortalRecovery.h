@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-#include "skin/SkinFile.h"
+#include "core/skin/SkinFile.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

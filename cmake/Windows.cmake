@@ -77,6 +77,7 @@ if(ZORBIT_BUILD_TESTS)
     SOURCES
       tests/update/ListedFileTest.cpp
       tests/update/ManifestTest.cpp
+      tests/update/NonAsciiPathTest.cpp
       tests/update/ReleaseSignatureTest.cpp
       tests/update/ServerHostTest.cpp
       tests/update/SignatureVerifierTest.cpp
@@ -91,6 +92,14 @@ if(ZORBIT_BUILD_TESTS)
       tests/stats/XmlEventReaderTest.cpp
       tests/stats/windows/RegistryInstallMarkerTest.cpp
     LIBS zorbit_stats_core zorbit_platform_windows)
+  # The program directory's refusals on Windows.
+  zorbit_add_windows_tests(platform_windows_tests
+    SOURCES tests/platform/windows/InstallDirectoryTest.cpp
+    LIBS zorbit_update)
+  # The skin reader needs no display; Wine's drive Z: is the Unix root.
+  zorbit_add_windows_tests(skin_tests SOURCES tests/skin/SkinFileTest.cpp LIBS zorbit_skin_file)
+  target_compile_definitions(skin_tests PRIVATE
+    ZORBIT_SHIPPED_SKIN="Z:${CMAKE_SOURCE_DIR}/resources/client/Skin/kvrWin.smf")
 endif()
 
 add_subdirectory(win32)

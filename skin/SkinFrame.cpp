@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "SkinColor.h"
 #include "SkinCommandEvent.h"
 
 namespace zorbit::skin {
@@ -38,13 +39,13 @@ class CCaptionButton : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     if (underMouse() || hasFocus())
-      p.fillRect(rect(), m_glyph == Glyph::Close ? m_skin.closeHoverColor : m_skin.buttonHoverColor);
+      p.fillRect(rect(), ToQColor(m_glyph == Glyph::Close ? m_skin.closeHoverColor : m_skin.buttonHoverColor));
     if (hasFocus()) {
-      p.setPen(QPen(m_skin.captionTextColor, 1, Qt::DotLine));
+      p.setPen(QPen(ToQColor(m_skin.captionTextColor), 1, Qt::DotLine));
       p.drawRect(rect().adjusted(2, 2, -3, -3));
     }
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_skin.captionTextColor, 1.2);
+    QPen pen(ToQColor(m_skin.captionTextColor), 1.2);
     p.setPen(pen);
     const QPointF c = QRectF(rect()).center();
     const qreal s = 5;
@@ -146,8 +147,8 @@ class CCaptionBar : public QWidget {
     setAccessibleName(QString::fromUtf8("标题栏"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, skin.captionColor);
-    palette.setColor(QPalette::WindowText, skin.captionTextColor);
+    palette.setColor(QPalette::Window, ToQColor(skin.captionColor));
+    palette.setColor(QPalette::WindowText, ToQColor(skin.captionTextColor));
     setPalette(palette);
   }
 
@@ -305,7 +306,7 @@ bool CSkinFrame::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Paint: {
       // The border, under everything the window paints itself.
       QPainter painter(m_window);
-      painter.fillRect(m_window->rect(), m_skin.borderColor);
+      painter.fillRect(m_window->rect(), ToQColor(m_skin.borderColor));
       painter.fillRect(m_window->contentsRect(), m_window->palette().color(QPalette::Window));
       break;
     }

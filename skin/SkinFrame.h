@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "SkinFile.h"
+#include "core/skin/SkinFile.h"
 
 class QLabel;
 

@@ -5,8 +5,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "SkinFile.h"
+#include "SkinColor.h"
 #include "SkinFrame.h"
+#include "core/skin/SkinFile.h"
 
 namespace zorbit::skin {
 
@@ -25,8 +26,8 @@ class CDialogSkinner : public QObject {
       return false;
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
       QPalette palette = button->palette();
-      palette.setColor(QPalette::Button, m_skin.buttonColor);
-      palette.setColor(QPalette::ButtonText, m_skin.buttonTextColor);
+      palette.setColor(QPalette::Button, ToQColor(m_skin.buttonColor));
+      palette.setColor(QPalette::ButtonText, ToQColor(m_skin.buttonTextColor));
       button->setPalette(palette);
     }
     return false;
@@ -53,7 +54,7 @@ SkinState& EnsureState() {
 
 CSkinObject ObjectOrPlain(const char* name) {
   if (!name || !State()) return CSkinObject::Plain();
-  return State()->file.Object(QString::fromUtf8(name)).value_or(CSkinObject::Plain());
+  return State()->file.Object(name).value_or(CSkinObject::Plain());
 }
 
 }  // namespace
@@ -63,12 +64,12 @@ void SkinInitialize(const char*, int, int) { EnsureState(); }
 
 void SkinLoadFile(const char* skinFilePath) {
   if (!skinFilePath) return;
-  EnsureState().file.Load(QString::fromUtf8(skinFilePath));
+  EnsureState().file.Load(skinFilePath);
 }
 
 void SkinSetDialogSkin(const char* objectName) {
   SkinState& state = EnsureState();
-  const auto object = state.file.Object(QString::fromUtf8(objectName ? objectName : ""));
+  const auto object = state.file.Object(objectName ? objectName : "");
   delete state.dialogSkinner.data();
   if (!object || !qApp) return;
   state.dialogSkinner = new CDialogSkinner(*object);

@@ -1,10 +1,10 @@
 #include "FailedUpdate.h"
 
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "core/Utf8Path.h"
 #include "core/log/Log.h"
 
 namespace zorbit::update {
@@ -17,24 +17,30 @@ constexpr char kLog[] = "update";
 void CFailedUpdateRecord::Record(const std::string& release, Clock::time_point when) const {
   if (m_path.empty()) return;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ignored);
-  const std::string temporary = m_path + ".tmp";
+  std::error_code error;
+  const std::filesystem::path path = Utf8Path(m_path);
+  std::filesystem::create_directories(path.parent_path(), error);
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
   std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
   file << release << "\n" << seconds << "\n";
   file.close();
-  if (!file || std::rename(temporary.c_str(), m_path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  // filesystem::rename replaces an older record on Windows too.
+  error.clear();
+  if (file) std::filesystem::rename(temporary, path, error);
+  if (!file || error) {
+    std::filesystem::remove(temporary, error);
     log::Warning(kLog, "cannot record the failed release in " + m_path);
   }
 }
 
 void CFailedUpdateRecord::Clear() const {
-  if (!m_path.empty()) std::remove(m_path.c_str());
+  std::error_code ignored;
+  if (!m_path.empty()) std::filesystem::remove(Utf8Path(m_path), ignored);
 }
 
 bool CFailedUpdateRecord::HoldsBack(const std::string& release, Clock::time_point now) const {
-  std::ifstream file(m_path, std::ios::binary);
+  std::ifstream file(Utf8Path(m_path), std::ios::binary);
   std::string recorded;
   std::string secondsText;
   if (!std::getline(file, recorded) || !std::getline(file, secondsText)) return false;

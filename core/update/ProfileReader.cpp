@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/Utf8Path.h"
+
 namespace zorbit::update {
 
 namespace {
@@ -60,7 +62,7 @@ std::string CProfileSection::Get(std::string_view key, std::string_view defaultV
 }
 
 bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(Utf8Path(path), std::ios::binary);
   if (!file) return false;
   text.assign(maxBytes + 1, '\0');
   file.read(text.data(), static_cast<std::streamsize>(text.size()));

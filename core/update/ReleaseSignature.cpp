@@ -6,6 +6,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "core/Utf8Path.h"
+
 namespace zorbit::update {
 
 namespace {
@@ -80,7 +82,7 @@ bool VerifyReleaseDigest(const PublicKey& publicKey, const Signature& signature,
 std::optional<SignatureFile> SignReleaseFile(const SecretKey& secretKey, const std::string& path,
                                              std::string_view release, std::string_view listedValue) {
   if (!SodiumReady()) return std::nullopt;
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  std::ifstream file(Utf8Path(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
   const auto length = static_cast<std::uint64_t>(file.tellg());
   file.seekg(0);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "BuildSettings.h"
+#include "core/Utf8Path.h"
 
 namespace zorbit::update {
 
@@ -26,7 +27,7 @@ bool CSignatureVerifier::VerifiesDigest(const Digest& digest, const SignatureFil
 
 bool CSignatureVerifier::VerifiesFile(const std::string& path, std::string_view listedValue,
                                       const SignatureFile& signature) const {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(Utf8Path(path), std::ios::binary);
   if (!file || m_keys.empty()) return false;
   CReleaseFileDigest digest(signature.release, listedValue, signature.length);
   char buffer[64 * 1024];

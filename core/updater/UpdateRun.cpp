@@ -1,5 +1,7 @@
 #include "UpdateRun.h"
 
+#include "UpdateTexts.h"
+
 #include "core/platform/Processes.h"
 #include "core/update/FailedUpdate.h"
 #include "core/update/ListedFile.h"
@@ -13,20 +15,9 @@ namespace zorbit::updater {
 
 namespace {
 constexpr char kLog[] = "update";
-constexpr char kConnecting[] = "正在连接到服务器...";
-constexpr char kNoNetwork[] = "连接服务器失败，请检查网络！";
-constexpr char kReadingVersion[] = "读取版本信息...";
-constexpr char kConnectFailed[] = "连接服务器失败！";
-constexpr char kVersionFailed[] = "读取版本失败！";
-constexpr char kAlreadyCurrent[] = "您现在用的版本已是最新的！";
-constexpr char kNewVersion[] = "发现新的版本:";
-constexpr char kDownloading[] = "正在下载文件：";
-constexpr char kFileFailed[] = "读取更新文件失败！";
-constexpr char kFileDone[] = "完成更新!";
-constexpr char kRunComplete[] = "完成更新！";
-constexpr char kOkText[] = "确定(&O)";
-constexpr char kClientRunning[] = "已在运行！\n请先关闭程序才能进行更新！\n如果选择确定将强行关闭程序！";
 }  // namespace
+
+using namespace texts;
 
 void CUpdateRun::EndWithFailure(const char* status) {
   // Once the window asked the worker to stop, it is closing: the failure of
@@ -84,7 +75,7 @@ int CUpdateRun::UpdateThreadProc() {
     m_view.SetButtonText(UpdateView::kCancelButton, kOkText);
     return 0;
   }
-  m_view.ShowStatus(kNewVersion + m_data.section + " " + m_data.remoteVersion);
+  m_view.ShowStatus(NewVersion(m_data.section, m_data.remoteVersion));
   if (Stopped()) return 0;
   RunUpdate();
   return 0;
@@ -93,7 +84,7 @@ int CUpdateRun::UpdateThreadProc() {
 void CUpdateRun::RunUpdate() {
   if (const auto client = FindRunningClient()) {
     // Any answer but OK ends the run with the new-version text still shown.
-    if (!m_view.AskOkCancel(m_data.section + kClientRunning) || Stopped()) {
+    if (!m_view.AskOkCancel(ClientRunning(m_data.section)) || Stopped()) {
       zorbit::log::Info(kLog, "the running client stays; release " + m_data.remoteVersion + " is not installed");
       return;
     }
@@ -168,7 +159,7 @@ bool CUpdateRun::UpdateListedFile(const std::string& value) {
     EndWithFailure(kConnectFailed);
     return false;
   }
-  m_view.ShowStatus(kDownloading + value);
+  m_view.ShowStatus(Downloading(value));
   m_data.lastDownloadResult =
       zorbit::update::StageListedFile(*request, *m_directory, *file, *signature, *m_data.verifier, &m_view);
   request.reset();
@@ -177,7 +168,7 @@ bool CUpdateRun::UpdateListedFile(const std::string& value) {
     EndWithFailedRelease(kFileFailed);
     return false;
   }
-  m_view.ShowStatus(value + kFileDone);
+  m_view.ShowStatus(FileDone(value));
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "LogFile.h"
+#include "core/platform/ProgramLog.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

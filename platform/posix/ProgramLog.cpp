@@ -4,7 +4,6 @@
 
 #include "core/log/Log.h"
 #include "core/log/ProgramStart.h"
-#include "platform/posix/LogFile.h"
 
 namespace zorbit::platform {
 

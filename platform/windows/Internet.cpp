@@ -72,7 +72,7 @@ class CWinInetHandle : public CInternetHandle {
   }
   std::string CutReason() {
     const std::lock_guard lock(m_lock);
-    return m_cut.empty() ? std::string() : m_cut;
+    return m_cut;
   }
   HINTERNET Session() const { return m_session; }
 

@@ -1,4 +1,4 @@
-#include "platform/windows/LogFile.h"
+#include "core/platform/ProgramLog.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "core/log/ProgramStart.h"
-#include "core/platform/ProgramLog.h"
 #include "platform/windows/WideText.h"
 
 namespace zorbit::platform {
@@ -48,19 +47,20 @@ std::string LogDirectory() {
   return Narrow(path);
 }
 
-CLogFile::CLogFile(std::string path, std::uint64_t cap) : m_path(Widen(path)), m_cap(cap) {}
+CLogFile::CLogFile(std::string path, std::uint64_t cap) : m_path(std::move(path)), m_cap(cap) {}
 
 bool CLogFile::Append(log::Level level, std::string_view category, std::string_view message) const {
   const std::string line = Timestamp() + " " + std::to_string(GetCurrentProcessId()) + " " +
                            log::FormatMessageLine(level, category, message) + "\r\n";
-  HANDLE file = OpenForAppend(m_path);
+  const std::wstring path = Widen(m_path);
+  HANDLE file = OpenForAppend(path);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && static_cast<std::uint64_t>(size.QuadPart) + line.size() > m_cap) {
     CloseHandle(file);
     // Of two processes at the cap, the second finds a fresh file to move or none.
-    MoveFileExW(m_path.c_str(), (m_path + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
-    file = OpenForAppend(m_path);
+    MoveFileExW(path.c_str(), (path + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+    file = OpenForAppend(path);
     if (file == INVALID_HANDLE_VALUE) return false;
   }
   DWORD written = 0;

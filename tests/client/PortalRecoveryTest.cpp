@@ -75,9 +75,9 @@ TEST(IsBlankDocument, TellsAnEmptyAnswerFromAPage) {
 // Chinese, titled with the marker, in the skin's caption colours.
 TEST(UnreachablePageHtml, IsChineseInTheSkinsColours) {
   CSkinObject skin;
-  skin.captionColor = QColor(0x1f, 0x5f, 0xa8);
-  skin.captionTextColor = QColor(0xff, 0xff, 0xfe);
-  skin.borderColor = QColor(0x17, 0x4a, 0x85);
+  skin.captionColor = {0x1f, 0x5f, 0xa8};
+  skin.captionTextColor = {0xff, 0xff, 0xfe};
+  skin.borderColor = {0x17, 0x4a, 0x85};
   const QString html = UnreachablePageHtml(skin);
   EXPECT_TRUE(html.contains(QStringLiteral("<title>%1</title>").arg(QString::fromUtf8(kUnreachableTitle))));
   EXPECT_TRUE(html.contains(QStringLiteral("lang=\"zh-CN\"")));

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "HttpTestServer.h"
-#include "TempDir.h"
+#include "TransferFixture.h"
 #include "platform/posix/Internet.h"
 
 namespace {
@@ -13,50 +12,22 @@ namespace {
 using namespace zorbit;
 using namespace zorbit::update;
 using namespace zorbit::platform;
-using test::HttpTestResponse;
-using test::HttpTestServer;
-using test::TempDir;
-
-class RecordingProgress : public ProgressSink {
- public:
-  void SetRange(int minimum, int maximum) override { ranges.emplace_back(minimum, maximum); }
-  void SetPosition(int position) override { positions.push_back(position); }
-  std::vector<std::pair<int, int>> ranges;
-  std::vector<int> positions;
-};
-
-std::string Body(std::size_t size) {
-  std::string body(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + i % 26);
-  return body;
-}
+using test::PatternBody;
 
 // The libcurl transfers' own: downloads to a path, and curl's canonical URLs.
 // What every platform's transfers do is in tests/update/TransferTest.cpp.
-class InternetTest : public testing::Test {
+class InternetTest : public test::TransferFixture {
  protected:
-  // Download url into dir/"file"; the outcome of OpenUrl and DownloadToFile.
-  struct Outcome {
-    bool opened = false;
-    bool stored = false;
-  };
-  Outcome Fetch(const std::string& path, RecordingProgress* progress = nullptr) {
-    std::string url = server.BaseUrl() + path;
-    RequestHandle request = OpenUrl(*internet, url);
-    if (!request) return {};
-    return {true, DownloadToFile(*request, dir / "file", {}, progress)};
+  bool Store(CUrlRequest& request, ProgressSink* progress) override {
+    return DownloadToFile(request, dir / "file", {}, progress);
   }
-
-  HttpTestServer server;
-  TempDir dir;
-  std::unique_ptr<CInternetHandle> internet = InternetOpen(kInternetAgent, {std::chrono::seconds(5), std::chrono::seconds(1)});
 };
 
 TEST_F(InternetTest, BrokenTransfersFail) {
-  server.Serve("/dropped", {.body = Body(10000), .dropAfter = 3000});
+  server.Serve("/dropped", {.body = PatternBody(10000), .dropAfter = 3000});
   EXPECT_FALSE(Fetch("dropped").stored);
   EXPECT_FALSE(dir.Exists("file"));  // a failed download never leaves its partial file
-  server.Serve("/stalled", {.body = Body(10000), .stallAfter = 3000});
+  server.Serve("/stalled", {.body = PatternBody(10000), .stallAfter = 3000});
   EXPECT_FALSE(Fetch("stalled").stored);  // the 1 s stall limit of this handle
 }
 

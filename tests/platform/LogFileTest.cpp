@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/posix/LogFile.h"
+#include "core/platform/ProgramLog.h"
 #include "core/log/Log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "support/TempDir.h"
 #include "core/stats/InstallRegistration.h"
 #include "core/platform/InstallMarkerStore.h"
-#include "platform/posix/LogFile.h"
+#include "core/platform/ProgramLog.h"
 #include "core/log/Log.h"
 
 using namespace zorbit::stats;

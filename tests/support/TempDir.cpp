@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/Utf8Path.h"
+
 namespace zorbit::test {
 
 TempDir::TempDir() {
@@ -18,7 +20,9 @@ TempDir::TempDir() {
     std::error_code error;
     if (!std::filesystem::create_directory(path, error)) continue;
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
-    m_path = path.generic_string() + "/";
+    const std::u8string utf8 = path.generic_u8string();
+    m_path.assign(utf8.begin(), utf8.end());
+    m_path += "/";
     return;
   }
   throw std::runtime_error("no fresh temporary directory");
@@ -26,24 +30,24 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
+  std::filesystem::remove_all(Utf8Path(m_path), ignored);
 }
 
 void TempDir::Write(const std::string& relative, const std::string& content) const {
-  const std::filesystem::path path = m_path + relative;
+  const std::filesystem::path path = Utf8Path(m_path + relative);
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;
 }
 
 std::string TempDir::Read(const std::string& relative) const {
-  std::ifstream file(m_path + relative, std::ios::binary);
+  std::ifstream file(Utf8Path(m_path + relative), std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
 }
 
 bool TempDir::Exists(const std::string& relative) const {
-  return std::filesystem::exists(m_path + relative);
+  return std::filesystem::exists(Utf8Path(m_path + relative));
 }
 
 }  // namespace zorbit::test

@@ -5,6 +5,7 @@
 namespace zorbit::test {
 
 // A fresh directory under the temp dir, removed with everything in it.
+// Paths, relative ones too, are UTF-8 on every system.
 class TempDir {
  public:
   TempDir();

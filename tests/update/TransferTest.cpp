@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "HttpTestServer.h"
-#include "TempDir.h"
+#include "TransferFixture.h"
 #include "core/update/InstallDirectory.h"
 #include "core/update/Internet.h"
 
@@ -18,16 +17,9 @@ namespace {
 using namespace zorbit;
 using namespace zorbit::update;
 using test::HttpTestResponse;
-using test::HttpTestServer;
+using test::PatternBody;
+using test::RecordingProgress;
 using test::TempDir;
-
-class RecordingProgress : public ProgressSink {
- public:
-  void SetRange(int minimum, int maximum) override { ranges.emplace_back(minimum, maximum); }
-  void SetPosition(int position) override { positions.push_back(position); }
-  std::vector<std::pair<int, int>> ranges;
-  std::vector<int> positions;
-};
 
 // Into a new file at dir/name through the program directory's own files;
 // none is left when the download fails, as staging does it.
@@ -42,29 +34,11 @@ bool DownloadToFile(CUrlRequest& request, const TempDir& dir, BodyLimit limit = 
   return stored;
 }
 
-std::string Body(std::size_t size) {
-  std::string body(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + i % 26);
-  return body;
-}
-
-class TransferTest : public testing::Test {
+class TransferTest : public test::TransferFixture {
  protected:
-  // Download url into dir/"file"; the outcome of OpenUrl and DownloadToFile.
-  struct Outcome {
-    bool opened = false;
-    bool stored = false;
-  };
-  Outcome Fetch(const std::string& path, RecordingProgress* progress = nullptr) {
-    std::string url = server.BaseUrl() + path;
-    RequestHandle request = OpenUrl(*internet, url);
-    if (!request) return {};
-    return {true, DownloadToFile(*request, dir, {}, progress)};
+  bool Store(CUrlRequest& request, ProgressSink* progress) override {
+    return DownloadToFile(request, dir, {}, progress);
   }
-
-  HttpTestServer server;
-  TempDir dir;
-  std::unique_ptr<CInternetHandle> internet = InternetOpen(kInternetAgent, {std::chrono::seconds(5), std::chrono::seconds(1)});
 };
 
 struct BodyCase {
@@ -92,15 +66,15 @@ TEST_P(DownloadBodyTest, StoresWholeBodyAndCountsReads) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadBodyTest,
     testing::Values(
-        BodyCase{"FiveThousandBytes", {.body = Body(5000)}, {0, 2}, {1, 2, 3}},
-        BodyCase{"ExactChunk", {.body = Body(2048)}, {0, 1}, {1}},
+        BodyCase{"FiveThousandBytes", {.body = PatternBody(5000)}, {0, 2}, {1, 2, 3}},
+        BodyCase{"ExactChunk", {.body = PatternBody(2048)}, {0, 1}, {1}},
         BodyCase{"Empty", {.body = ""}, {0, 0}, {}},
-        BodyCase{"NoContentLength", {.body = Body(3000), .sendContentLength = false}, {0, 0}, {1, 2}},
-        BodyCase{"Chunked", {.body = Body(4096), .chunked = true, .chunkSize = 1000}, {0, 0}, {1, 2}}),
+        BodyCase{"NoContentLength", {.body = PatternBody(3000), .sendContentLength = false}, {0, 0}, {1, 2}},
+        BodyCase{"Chunked", {.body = PatternBody(4096), .chunked = true, .chunkSize = 1000}, {0, 0}, {1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, LargeBodyStreamsIntactInChunksOfAtMost2048) {
-  const std::string body = Body(3 * 1024 * 1024 + 17);
+  const std::string body = PatternBody(3 * 1024 * 1024 + 17);
   server.Serve("/big", {.body = body, .chunked = true, .chunkSize = 70000});
   RecordingProgress progress;
   ASSERT_TRUE(Fetch("big", &progress).stored);
@@ -169,13 +143,13 @@ TEST_P(DownloadLimitTest, HoldsTheBodyToItsLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadLimitTest,
-    testing::Values(LimitCase{"WithinLimit", {.body = Body(100)}, BodyLimit::AtMost(100), true},
-                    LimitCase{"AnnouncedTooLong", {.body = Body(100)}, BodyLimit::AtMost(99), false},
-                    LimitCase{"ChunkedTooLong", {.body = Body(100), .chunked = true, .chunkSize = 10}, BodyLimit::AtMost(99), false},
-                    LimitCase{"Endless", {.body = Body(1000), .endless = true}, BodyLimit::AtMost(1 << 20), false},
-                    LimitCase{"Exact", {.body = Body(100), .chunked = true}, BodyLimit::Exactly(100), true},
-                    LimitCase{"ShorterThanExact", {.body = Body(99), .chunked = true}, BodyLimit::Exactly(100), false},
-                    LimitCase{"AnnouncedShorterThanExact", {.body = Body(99)}, BodyLimit::Exactly(100), false}),
+    testing::Values(LimitCase{"WithinLimit", {.body = PatternBody(100)}, BodyLimit::AtMost(100), true},
+                    LimitCase{"AnnouncedTooLong", {.body = PatternBody(100)}, BodyLimit::AtMost(99), false},
+                    LimitCase{"ChunkedTooLong", {.body = PatternBody(100), .chunked = true, .chunkSize = 10}, BodyLimit::AtMost(99), false},
+                    LimitCase{"Endless", {.body = PatternBody(1000), .endless = true}, BodyLimit::AtMost(1 << 20), false},
+                    LimitCase{"Exact", {.body = PatternBody(100), .chunked = true}, BodyLimit::Exactly(100), true},
+                    LimitCase{"ShorterThanExact", {.body = PatternBody(99), .chunked = true}, BodyLimit::Exactly(100), false},
+                    LimitCase{"AnnouncedShorterThanExact", {.body = PatternBody(99)}, BodyLimit::Exactly(100), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, SmallTextsComeInMemoryWithinTheirBound) {
@@ -194,7 +168,7 @@ TEST_F(TransferTest, SmallTextsComeInMemoryWithinTheirBound) {
 TEST_F(TransferTest, DeadlineEndsATrickleThatTheStallLimitWouldNot) {
   // A byte every 100 ms never trips a stall limit of a minute.
   auto patient = InternetOpen(kInternetAgent, {std::chrono::seconds(60), std::chrono::seconds(60)});
-  server.Serve("/trickle", {.body = Body(100000), .trickle = std::chrono::milliseconds(100)});
+  server.Serve("/trickle", {.body = PatternBody(100000), .trickle = std::chrono::milliseconds(100)});
   patient->SetDeadline(CInternetHandle::Clock::now() + std::chrono::seconds(1));
   std::string url = server.BaseUrl() + "trickle";
   RequestHandle request = OpenUrl(*patient, url);
@@ -213,7 +187,7 @@ TEST_F(TransferTest, AbortFromAnotherThreadCutsAStalledDownloadShort) {
     GTEST_SKIP() << "Wine does not end a blocked WinINet read";
 #endif
   auto patient = InternetOpen(kInternetAgent, {std::chrono::seconds(60), std::chrono::seconds(60)});
-  server.Serve("/stalled", {.body = Body(10000), .stallAfter = 100});
+  server.Serve("/stalled", {.body = PatternBody(10000), .stallAfter = 100});
   std::string url = server.BaseUrl() + "stalled";
   RequestHandle request = OpenUrl(*patient, url);
   ASSERT_TRUE(request);

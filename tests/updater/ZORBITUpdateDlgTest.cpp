@@ -17,6 +17,7 @@
 #include "support/StandInProcess.h"
 #include "support/TempDir.h"
 #include "core/update/Manifest.h"
+#include "core/updater/UpdateTexts.h"
 #include "updater/ZORBITUpdateDlg.h"
 
 
@@ -89,7 +90,7 @@ TEST_F(UpdateDlgTest, ShowsTheTemplateAndTheInstalledVersionBeforeAnyTraffic) {
   EXPECT_FALSE(Button(dlg, 1)->isVisibleTo(&dlg));
   EXPECT_TRUE(Button(dlg, 2)->isVisibleTo(&dlg));
   RunModal(dlg, [](CZORBITUpdateDlg& d) {
-    if (Status(d) == QString::fromUtf8("连接服务器失败，请检查网络！")) Button(d, 2)->click();
+    if (Status(d) == QString::fromUtf8(texts::kNoNetwork)) Button(d, 2)->click();
   }, true);
   EXPECT_TRUE(server.RequestedPaths().empty());
 }
@@ -99,13 +100,13 @@ TEST_F(UpdateDlgTest, OkAfterACompletedRunWritesTheShortcutAndStartsTheClient) {
   bool sawOk = false;
   RunModal(dlg, [&](CZORBITUpdateDlg& d) {
     // The end state: OK shown, Cancel hidden (never reached, sawOk stays false).
-    if (Status(d) != QString::fromUtf8("完成更新！") || !Button(d, 1)->isVisible() || Button(d, 2)->isVisible()) return;
+    if (Status(d) != QString::fromUtf8(texts::kRunComplete) || !Button(d, 1)->isVisible() || Button(d, 2)->isVisible()) return;
     sawOk = true;
     // The last file's 147 reads passed its maximum of 146: the bar is full.
     const auto* progress = d.findChild<QProgressBar*>("progress");
     EXPECT_EQ(progress->maximum(), 300000 / 2048);
     EXPECT_EQ(progress->value(), progress->maximum());
-    EXPECT_EQ(Button(d, 1)->text(), QString::fromUtf8("确定(&O)"));
+    EXPECT_EQ(Button(d, 1)->text(), QString::fromUtf8(texts::kOkText));
     EXPECT_EQ(d.findChild<QLabel*>("version")->text(), QString::fromUtf8("zorbit 1.2"));
     Button(d, 1)->click();
   });
@@ -121,9 +122,9 @@ TEST_F(UpdateDlgTest, AlreadyCurrentClosesWithoutShortcutOrClient) {
   install.Write("updatecfg.ini", TestRelease::ManifestText("1.2", {}));
   CZORBITUpdateDlg dlg(Environment());
   RunModal(dlg, [](CZORBITUpdateDlg& d) {
-    if (Button(d, 2)->text() != QString::fromUtf8("确定(&O)")) return;
+    if (Button(d, 2)->text() != QString::fromUtf8(texts::kOkText)) return;
     EXPECT_FALSE(Button(d, 1)->isVisible());
-    EXPECT_EQ(Status(d), QString::fromUtf8("您现在用的版本已是最新的！"));
+    EXPECT_EQ(Status(d), QString::fromUtf8(texts::kAlreadyCurrent));
     Button(d, 2)->click();
   });
   EXPECT_FALSE(home.Exists("Desktop/筑标讯.desktop"));
@@ -142,7 +143,7 @@ TEST_P(UpdateDlgCancelTest, StopsTheDownloadAndKeepsTheInstallation) {
   QElapsedTimer sinceCancel;
   RunModal(dlg, [&](CZORBITUpdateDlg& d) {
     const auto* progress = d.findChild<QProgressBar*>("progress");
-    if (sinceCancel.isValid() || Status(d) != QString::fromUtf8("正在下载文件：data.bin") || progress->value() < 10)
+    if (sinceCancel.isValid() || Status(d) != QString::fromStdString(texts::Downloading("data.bin")) || progress->value() < 10)
       return;
     sinceCancel.start();
     if (closeBox) d.close();
@@ -175,13 +176,13 @@ TEST_F(UpdateDlgTest, AsksAboutARunningClientOnTopOfEverything) {
       if (!box || !box->isVisible()) continue;
       asked = true;
       EXPECT_EQ(box->windowTitle(), "ZORBITUpdate");
-      EXPECT_EQ(box->text(), QString::fromUtf8("zorbit已在运行！\n请先关闭程序才能进行更新！\n如果选择确定将强行关闭程序！"));
+      EXPECT_EQ(box->text(), QString::fromStdString(texts::ClientRunning("zorbit")));
       EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
       box->button(QMessageBox::Cancel)->click();
       return;
     }
     if (asked && Button(d, 2)->isVisible()) {
-      EXPECT_EQ(Status(d), QString::fromUtf8("发现新的版本:zorbit 1.2"));
+      EXPECT_EQ(Status(d), QString::fromStdString(texts::NewVersion("zorbit", "1.2")));
       EXPECT_EQ(Button(d, 2)->text(), QString::fromUtf8("取消"));
       Button(d, 2)->click();
     }

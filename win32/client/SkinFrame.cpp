@@ -3,9 +3,9 @@
 #include <algorithm>
 
 namespace {
-COLORREF Color(const SkinColor& color) { return RGB(color.r, color.g, color.b); }
+COLORREF Color(const zorbit::skin::SkinColor& color) { return RGB(color.r, color.g, color.b); }
 
-void Fill(HDC dc, const RECT& rect, const SkinColor& color) {
+void Fill(HDC dc, const RECT& rect, const zorbit::skin::SkinColor& color) {
   HBRUSH brush = CreateSolidBrush(Color(color));
   FillRect(dc, &rect, brush);
   DeleteObject(brush);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win32/client/SkinFile.h"
+#include "core/skin/SkinFile.h"
 
 // The frame of a window without a caption of its own, painted with GDI from
 // a skin object: a border, a caption bar with the title and four buttons
@@ -14,9 +14,9 @@ class CSkinFrame {
  public:
   enum class Part { None, Menu, Minimize, Maximize, Close };
 
-  explicit CSkinFrame(const CSkinObject& skin) : m_skin(skin) {}
+  explicit CSkinFrame(const zorbit::skin::CSkinObject& skin) : m_skin(skin) {}
 
-  const CSkinObject& Skin() const { return m_skin; }
+  const zorbit::skin::CSkinObject& Skin() const { return m_skin; }
   // Rectangles in client coordinates of a window whose client area is all
   // of it.
   RECT ButtonRect(Part part, const RECT& client) const;
@@ -30,5 +30,5 @@ class CSkinFrame {
  private:
   void PaintGlyph(HDC dc, Part part, const RECT& button, bool maximized) const;
 
-  CSkinObject m_skin;
+  zorbit::skin::CSkinObject m_skin;
 };

@@ -26,7 +26,7 @@ class CZORBITDlg {
   struct Settings {
     HINSTANCE instance = nullptr;
     std::wstring instanceName;  // names the window property (value 1)
-    CSkinObject skin = CSkinObject::Plain();
+    zorbit::skin::CSkinObject skin = zorbit::skin::CSkinObject::Plain();
     std::wstring companyUrl;
     std::wstring programPath;   // the client's executable, for the Run value
     std::wstring updaterPath;   // ZORBITUpdate.exe beside it

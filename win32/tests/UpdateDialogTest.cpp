@@ -11,29 +11,22 @@
 #include <vector>
 
 #include "GuiTest.h"
+#include "core/updater/UpdateTexts.h"
 #include "platform/windows/WideText.h"
 #include "win32/updater/UpdateDialog.h"
 #include "win32/updater/UpdateDialogIds.h"
 
 using namespace zorbit::updater;
+using namespace zorbit::updater::texts;
 using namespace zorbit::win32::test;
 using zorbit::platform::Widen;
 
 namespace {
-constexpr char kConnecting[] = "正在连接到服务器...";
-constexpr char kNoNetwork[] = "连接服务器失败，请检查网络！";
-constexpr char kReadingVersion[] = "读取版本信息...";
-constexpr char kConnectFailed[] = "连接服务器失败！";
-constexpr char kVersionFailed[] = "读取版本失败！";
-constexpr char kAlreadyCurrent[] = "您现在用的版本已是最新的！";
-constexpr char kNewVersion[] = "发现新的版本:zorbit 1.2";
-constexpr char kDownloading[] = "正在下载文件：ZORBIT.exe";
-constexpr char kFileFailed[] = "读取更新文件失败！";
-constexpr char kFileDone[] = "ZORBIT.exe完成更新!";
-constexpr char kRunComplete[] = "完成更新！";
-constexpr char kOkText[] = "确定(&O)";
-constexpr char kClientRunning[] =
-    "zorbit已在运行！\n请先关闭程序才能进行更新！\n如果选择确定将强行关闭程序！";
+// The run's own texts, as it would show them for "zorbit 1.2" and ZORBIT.exe.
+const std::string kNewVersion = NewVersion("zorbit", "1.2");
+const std::string kDownloading = Downloading("ZORBIT.exe");
+const std::string kFileDone = FileDone("ZORBIT.exe");
+const std::string kClientRunning = ClientRunning("zorbit");
 constexpr int kChunk = 2048;
 
 // Ids and state of the window's controls, read from the worker.

@@ -10,10 +10,13 @@
 #include "GuiTest.h"
 #include "win32/client/AutostartSwitch.h"
 #include "win32/client/ClientIds.h"
-#include "win32/client/SkinFile.h"
+#include "core/skin/SkinFile.h"
 #include "win32/client/ZORBITDlg.h"
 
 using namespace zorbit::win32::test;
+using zorbit::skin::CSkinFile;
+using zorbit::skin::CSkinObject;
+using zorbit::skin::SkinColor;
 
 namespace {
 constexpr wchar_t kValueName[] = L"筑标讯";

@@ -10,7 +10,7 @@
 #include "core/ProductNames.h"
 #include "core/update/ReleaseSwap.h"
 #include "core/updater/UpdateRun.h"
-#include "platform/windows/LogFile.h"
+#include "core/platform/ProgramLog.h"
 #include "win32/updater/UpdateDialog.h"
 
 namespace zorbit::updater {

@@ -1,13 +1,12 @@
-#include "win32/client/SkinFile.h"
+#include "SkinFile.h"
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
-#ifdef _WIN32
-#include "platform/windows/WideText.h"
-#endif
+#include "core/Utf8Path.h"
+
+namespace zorbit::skin {
 
 namespace {
 constexpr std::string_view kMagic = "ZORBIT-SKIN 1";
@@ -19,7 +18,7 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-// Well-formed UTF-8 without NUL, as the Linux reader accepts it.
+// Well-formed UTF-8 without NUL.
 bool IsCleanUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -85,12 +84,7 @@ bool SetValue(CSkinObject& object, std::string_view key, std::string_view value)
 bool CSkinFile::Load(const std::string& path) {
   m_objects.clear();
   m_loaded = false;
-#ifdef _WIN32
-  // A wide path, so a Chinese folder name opens.
-  std::ifstream file(std::filesystem::path(zorbit::platform::Widen(path)), std::ios::binary);
-#else
-  std::ifstream file(path, std::ios::binary);
-#endif
+  std::ifstream file(Utf8Path(path), std::ios::binary);
   if (!file) return false;
   std::vector<char> content(kMaxFileSize + 1);
   file.read(content.data(), static_cast<std::streamsize>(content.size()));
@@ -137,3 +131,5 @@ std::optional<CSkinObject> CSkinFile::Object(const std::string& name) const {
   if (found == m_objects.end()) return std::nullopt;
   return found->second;
 }
+
+}  // namespace zorbit::skin

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
-// The skin file Skin\kvrWin.smf, read without any toolkit: a text file that
-// begins with the line "ZORBIT-SKIN 1", then sections "[object name]" with
-// "key = value" lines; '#' starts a comment line. A file that breaks any of
-// this is refused as a whole, so a damaged skin never half-applies. The
-// same rules as the Linux build's reader.
+namespace zorbit::skin {
+
+// The skin file Skin\kvrWin.smf, read the same by every front end: a UTF-8
+// text file that begins with the line "ZORBIT-SKIN 1", then sections
+// "[object name]" with "key = value" lines; '#' starts a comment line. A
+// file that breaks any of this is refused as a whole, so a damaged skin
+// never half-applies. Colours are #rrggbb, so no toolkit's names count.
 struct SkinColor {
   std::uint8_t r = 0, g = 0, b = 0;
   bool operator==(const SkinColor&) const = default;
@@ -47,3 +49,5 @@ class CSkinFile {
   std::map<std::string, CSkinObject> m_objects;
   bool m_loaded = false;
 };
+
+}  // namespace zorbit::skin
