@@ -22,11 +22,15 @@ void CBackgroundDigest::OnBody(const unsigned char* data, std::size_t size) {
     }
   }
   block.assign(data, data + size);
+  bool wasEmpty;
   {
     const std::lock_guard lock(m_lock);
+    wasEmpty = m_queued.empty();
     m_queued.push_back(std::move(block));
   }
-  m_changed.notify_all();
+  // Only an empty queue can have the hashing thread asleep: a wake-up per
+  // block would cost more than many of the blocks take to hash.
+  if (wasEmpty) m_changed.notify_all();
 }
 
 void CBackgroundDigest::Hash() {
@@ -34,13 +38,15 @@ void CBackgroundDigest::Hash() {
   for (;;) {
     m_changed.wait(lock, [this] { return m_closed || !m_queued.empty(); });
     if (m_queued.empty()) return;  // closed and drained
+    const bool wasFull = m_queued.size() >= kMaxQueuedBlocks;
     std::vector<unsigned char> block = std::move(m_queued.front());
     m_queued.pop_front();
     lock.unlock();
+    // Only a full queue holds the transfer back.
+    if (wasFull) m_changed.notify_all();
     m_digest.Update(block.data(), block.size());
     lock.lock();
     m_spare.push_back(std::move(block));
-    m_changed.notify_all();
   }
 }
 
