@@ -34,6 +34,9 @@ sha512sum "$WORK"/curl-*.bin >/dev/null
 sync
 checked_ms=$(( $(now_ms) - start + curl_ms ))
 rm -f "$WORK"/curl-*
+# The file system discards the freed blocks at its next commit (mounted with
+# discard); settled here, so the updater's first flush does not pay for them.
+sync
 
 start=$(now_ms)
 "$app/ZORBITUpdate" >/dev/null 2>&1 &

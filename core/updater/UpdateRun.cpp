@@ -120,18 +120,21 @@ bool CUpdateRun::StageAll() {
     EndWithFailedRelease(kFileFailed);
     return false;
   }
+  zorbit::update::CEarlyFlush flush(*m_directory);
   for (const std::string& value : m_manifest.files) {
-    if (Stopped() || !UpdateListedFile(value)) {
+    if (Stopped() || !UpdateListedFile(value, flush)) {
+      flush.Wait();
       zorbit::update::AbandonStaging(*m_directory, m_manifest.files);
       return false;
     }
   }
+  flush.Wait();
   if (!Stopped()) return true;
   zorbit::update::AbandonStaging(*m_directory, m_manifest.files);
   return false;
 }
 
-bool CUpdateRun::UpdateListedFile(const std::string& value) {
+bool CUpdateRun::UpdateListedFile(const std::string& value, zorbit::update::CEarlyFlush& flush) {
   const auto file = zorbit::update::ResolveListedFile(m_data.programDirectory, m_data.baseUrl, value);
   if (!file) {
     zorbit::log::Error(kLog, "the listed value \"" + value + "\" is refused");
@@ -168,6 +171,8 @@ bool CUpdateRun::UpdateListedFile(const std::string& value) {
     EndWithFailedRelease(kFileFailed);
     return false;
   }
+  const std::string staged = zorbit::update::StagedPathOf(file->relativePath);
+  flush.Start({staged, zorbit::update::SignaturePathOf(staged)});
   m_view.ShowStatus(FileDone(value));
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "UpdateData.h"
 #include "UpdateView.h"
+#include "core/update/EarlyFlush.h"
 #include "core/update/InstallDirectory.h"
 #include "core/update/Manifest.h"
 
@@ -26,7 +27,7 @@ class CUpdateRun {
   int UpdateThreadProc();
   void RunUpdate();
   // Stages one listed file; false ends the run.
-  bool UpdateListedFile(const std::string& value);
+  bool UpdateListedFile(const std::string& value, zorbit::update::CEarlyFlush& flush);
   // The client of this installation, when one runs.
   std::optional<zorbit::platform::ProcessId> FindRunningClient() const;
 
