@@ -33,6 +33,7 @@ add_library(zorbit_platform_windows STATIC
   platform/windows/Connectivity.cpp
   platform/windows/DesktopShortcut.cpp
   platform/windows/InstallDirectory.cpp
+  platform/windows/InstanceLock.cpp
   platform/windows/Internet.cpp
   platform/windows/LogFile.cpp
   platform/windows/Processes.cpp
@@ -40,7 +41,7 @@ add_library(zorbit_platform_windows STATIC
   platform/windows/WideText.cpp
 )
 target_include_directories(zorbit_platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log zorbit_update PRIVATE Boost::headers wininet shell32 ole32 uuid ws2_32)
+target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log zorbit_update PRIVATE Boost::headers wininet iphlpapi shell32 ole32 uuid ws2_32)
 add_library(zorbit_platform INTERFACE)
 target_link_libraries(zorbit_platform INTERFACE zorbit_platform_windows)
 add_subdirectory(core)
