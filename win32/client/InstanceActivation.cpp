@@ -1,5 +1,7 @@
 #include "win32/client/InstanceActivation.h"
 
+#include <utility>
+
 #include "core/log/Log.h"
 #include "platform/windows/WideText.h"
 
@@ -20,6 +22,18 @@ BOOL CALLBACK CheckWindow(HWND window, LPARAM lParam) {
   search->found = window;
   return FALSE;
 }
+BOOL CALLBACK CheckOwned(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(lParam);
+  if (GetWindow(window, GW_OWNER) != search->first || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  search->second = window;
+  return FALSE;
+}
+
+HWND OpenDialogOf(HWND mainWindow) {
+  std::pair<HWND, HWND> search{mainWindow, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(mainWindow, nullptr), &CheckOwned, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
 }  // namespace
 
 UINT ActivationMessage() {
@@ -36,7 +50,10 @@ HWND FindInstanceWindow(const std::wstring& instanceName) {
 void BringForward(HWND mainWindow) {
   ShowWindow(mainWindow, SW_RESTORE);
   const BOOL front = SetForegroundWindow(mainWindow);
-  const HWND popup = GetLastActivePopup(mainWindow);
+  HWND popup = GetLastActivePopup(mainWindow);
+  // Wine keeps no last active pop-up; the open dialog is then the visible,
+  // enabled window the main window owns.
+  if (!popup || popup == mainWindow) popup = OpenDialogOf(mainWindow);
   if (popup && popup != mainWindow) SetForegroundWindow(popup);
   zorbit::log::Info("instance", std::string("another copy asked: the window is restored") +
                                     (front ? " and in front" : ", the system kept it from the front") +
