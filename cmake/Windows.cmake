@@ -33,15 +33,19 @@ add_library(zorbit_platform_windows STATIC
   platform/windows/Connectivity.cpp
   platform/windows/DesktopShortcut.cpp
   platform/windows/InstallDirectory.cpp
+  platform/windows/InstallMarkerStore.cpp
   platform/windows/InstanceLock.cpp
   platform/windows/Internet.cpp
   platform/windows/LogFile.cpp
   platform/windows/Processes.cpp
   platform/windows/ProgramDirectory.cpp
+  platform/windows/Registry.cpp
+  platform/windows/SystemInfo.cpp
   platform/windows/WideText.cpp
+  platform/windows/XmlLiteEventReader.cpp
 )
 target_include_directories(zorbit_platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log zorbit_update PRIVATE Boost::headers wininet iphlpapi shell32 ole32 uuid ws2_32)
+target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log zorbit_update PRIVATE Boost::headers wininet iphlpapi shell32 shlwapi ole32 uuid ws2_32 advapi32)
 add_library(zorbit_platform INTERFACE)
 target_link_libraries(zorbit_platform INTERFACE zorbit_platform_windows)
 add_subdirectory(core)
@@ -82,9 +86,12 @@ if(ZORBIT_BUILD_TESTS)
     LIBS zorbit_update PkgConfig::SODIUM Boost::headers)
   zorbit_add_windows_tests(stats_tests
     SOURCES
+      tests/stats/InstallReportWireTest.cpp
       tests/stats/SoapResponseReaderTest.cpp
       tests/stats/SoapSocketClientTest.cpp
-    LIBS zorbit_stats_core)
+      tests/stats/XmlEventReaderTest.cpp
+      tests/stats/windows/RegistryInstallMarkerTest.cpp
+    LIBS zorbit_stats_core zorbit_platform_windows)
 endif()
 
 add_subdirectory(win32)

@@ -1,3 +1,6 @@
+// Before windows.h: the statistics core names its status values as COM
+// does, which windows.h defines as macros.
+#include "win32/client/stats/InstallReporting.h"
 #include "win32/client/ZORBITApp.h"
 
 #include <shellapi.h>
@@ -114,6 +117,9 @@ bool CZORBITApp::InitInstance() {
   // An update cut short leaves the installation whole again before anything
   // reads it.
   RecoverInterruptedUpdate();
+
+  // On the first start this blocks until the report is sent or has failed.
+  if (!zorbit::stats::RegisterInstall()) zorbit::log::Warning(kLog, "no install marker after the registration; the next start tries again");
 
   m_strInstalledVersion = zorbit::update::ReadManifestVersion(m_strUpdateCfgPath);
   InstallStagedUpdater(zorbit::update::StagedPathOf(m_strProgramDir + kUpdaterProgram));
