@@ -150,6 +150,8 @@ check "user install marker kept" test "$(reg_value 'HKCU\SOFTWARE\ZORHUB' Versio
 # from the installation (its window up: no update server answers here),
 # and the silent uninstaller ends it and removes it.
 if [ -f "$build/ZORBIT.exe" ] && [ -f "$build/ZORBITUpdate.exe" ]; then
+  # A machine where the client never ran: the client makes the marker.
+  for marker in 'HKLM\SOFTWARE\ZORHUB' 'HKCU\SOFTWARE\ZORHUB'; do wine reg delete "$marker" /f >/dev/null 2>&1; done
   mapfile -t made < <("$root/packaging/windows/package.sh" "$build" "$version")
   check "real installer succeeds" wine "${made[0]}" /S
   wineserver -w
@@ -164,12 +166,13 @@ if [ -f "$build/ZORBIT.exe" ] && [ -f "$build/ZORBITUpdate.exe" ]; then
   for _ in $(seq 300); do shown && break; sleep 0.2; done
   check "installed client shows its window" shown
   check "installed client runs from the program folder" grep -q "installed release $version" "$client_log"
+  check "installed client made the install marker" reg_exists 'HKLM\SOFTWARE\ZORHUB' Version
   check "real uninstaller succeeds" wine "$program/uninstall.exe" /S
   wineserver -w
   for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.2; done
   check_not "installed client ended by the uninstaller" kill -0 "$client"
   check "installed client ended on the uninstaller's request" grep -q "ending" "$client_log"
   check "program folder removed after the real package" test ! -e "$program"
-  check "machine install marker kept after the real package" test "$(reg_value 'HKLM\SOFTWARE\ZORHUB' Version)" = "$version"
+  check "the client's install marker kept by the uninstaller" reg_exists 'HKLM\SOFTWARE\ZORHUB' Version
 fi
 exit $fail
