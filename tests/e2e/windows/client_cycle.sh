@@ -64,9 +64,12 @@ unshare -n env WINEPREFIX="$nonet/prefix" HOME="$nonet/home" bash -c '
   wineserver -k
 ' no-network "$app/ZORBIT.exe" "$nonet" "$root/scripts/wine-session.sh" &
 wine_session_pids+=($!)
-log=$(echo "$nonet"/prefix/drive_c/users/*/AppData/Local/ZORBIT/ZORBIT.log)
 message_shows() { xdotool search --onlyvisible --name '^筑标讯$' >/dev/null 2>&1; }
-wait_for 240 message_shows || fail "no no-network message"
+# A new prefix (slow on a busy machine), then the 100 s wait.
+if ! wait_for 420 message_shows; then
+  log=$(echo "$nonet"/prefix/drive_c/users/*/AppData/Local/ZORBIT/ZORBIT.log)
+  fail "no no-network message"
+fi
 log=$(echo "$nonet"/prefix/drive_c/users/*/AppData/Local/ZORBIT/ZORBIT.log)
 logged "no network connection after the wait" || fail "the message came without the connectivity wait"
 xdotool search --onlyvisible --name '^筑标讯 $' >/dev/null 2>&1 && fail "the main window shows beside the no-network message"
