@@ -54,9 +54,11 @@ class CInstallDirectory {
   virtual bool Remove(const std::string& relative) = 0;
   // One atomic rename inside the directory; false leaves both as they were.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
-  // Writes through the temporary file `relative` + kTemporarySuffix, synced
-  // and renamed over the name; a write cut short leaves only that file.
-  bool WriteAtomically(const std::string& relative, std::string_view bytes);
+  // Writes through the temporary file `relative` + kTemporarySuffix, renamed
+  // over the name; a write cut short leaves only that file. kNow flushes it
+  // first; kLater leaves that to a SyncFile before anything relies on it.
+  enum class Flush { kNow, kLater };
+  bool WriteAtomically(const std::string& relative, std::string_view bytes, Flush flush = Flush::kNow);
   // None when missing or larger than maxBytes.
   virtual std::optional<std::string> ReadSmall(const std::string& relative, std::size_t maxBytes) const = 0;
   // Flushes a file, or the folder holding a name so that renames in it last.

@@ -228,9 +228,10 @@ bool SwapInRelease(CInstallDirectory& directory, const std::string& release, con
   for (const std::string& value : RecordableValues(values)) {
     const std::string path = LocalRelativePath(value);
     // Staging leaves the flushing to the disk's write-back, which ran while
-    // the later files arrived; the new content is on disk before the record
-    // that lets a restart finish the swap.
-    staged = staged && directory.SyncFile(StagedPathOf(path));
+    // the later files arrived; the new content and its signature are on disk
+    // before the record that lets a restart finish the swap.
+    staged = staged && directory.SyncFile(StagedPathOf(path)) &&
+             directory.SyncFile(SignaturePathOf(StagedPathOf(path)));
     record.files.push_back({value, directory.Exists(path)});
   }
   if (!staged) log::Error(kLog, "the staged files of release " + release + " cannot be flushed to disk");

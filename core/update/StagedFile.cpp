@@ -64,14 +64,16 @@ bool StageListedFile(CUrlRequest& request, CInstallDirectory& directory, const L
     stored = DownloadToFile(request, *output, BodyLimit::Exactly(signature.length), progress, &observer);
     hashing.Finish();
   }
-  // Flushed by the swap, before it gives the file its target's name.
+  // Flushed by the swap, with its signature, before it gives the file its
+  // target's name: a flush here would wait for the whole file's write-back.
   stored = output->Close() && stored;
   if (!stored && !output->Failure().empty()) log::Warning(kLog, staged + ": " + output->Failure());
   bool verified = stored && verifier.VerifiesDigest(digest.Final(), signature);
   if (stored && !verified) log::Error(kLog, file.value + ": the signature does not verify");
   if (verified) {
     verified = directory.PrepareToReplace(staged, file.relativePath) &&
-               directory.WriteAtomically(SignaturePathOf(staged), FormatSignatureFile(signature));
+               directory.WriteAtomically(SignaturePathOf(staged), FormatSignatureFile(signature),
+                                         CInstallDirectory::Flush::kLater);
   }
   if (verified) log::Info(kLog, file.value + ": " + std::to_string(signature.length) + " bytes staged and verified");
   if (!verified) RemoveStaged(directory, file.relativePath);
