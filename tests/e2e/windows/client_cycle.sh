@@ -40,6 +40,20 @@ wine_display || fail "Xvfb did not start"
 wine_window_manager
 wine_tray
 
+# Wine's explorer docks the tray icons into trayer's panel: one window of
+# explorer.exe inside the panel for each icon.
+tray_icon() {
+  local panel
+  panel=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p' | head -1)
+  [ -n "$panel" ] && xwininfo -id "$panel" -tree | sed -n 's/^ *\(0x[0-9a-f]*\) .*("explorer.exe" "explorer.exe").*/\1/p' | head -1
+}
+tray_has_icon() { [ -n "$(tray_icon)" ]; }
+tray_click() {  # tray_click BUTTON: on the icon, after the pointer has come to rest there
+  local icon
+  icon=$(tray_icon)
+  [ -n "$icon" ] || fail "no tray icon to click"
+  xdotool mousemove --window "$icon" 8 8 sleep 0.5 click "$1"
+}
 # Installation 1.0: the built client and updater, the shipped skin.
 pristine=$work/pristine
 mkdir -p "$pristine/Skin"
@@ -63,7 +77,8 @@ unshare -n env WINEPREFIX="$nonet/prefix" HOME="$nonet/home" bash -c '
   echo $? >"$2/exit-code"
   wineserver -k
 ' no-network "$app/ZORBIT.exe" "$nonet" "$root/scripts/wine-session.sh" &
-wine_session_pids+=($!)
+no_network_session=$!
+wine_session_pids+=($no_network_session)
 message_shows() { xdotool search --onlyvisible --name '^筑标讯$' >/dev/null 2>&1; }
 # A new prefix (slow on a busy machine), then the 100 s wait.
 if ! wait_for 420 message_shows; then
@@ -77,6 +92,10 @@ shot no-network
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^筑标讯$' | head -1)" key Return
 wait_for 30 test -s "$nonet/exit-code" || fail "the client did not end after OK"
 [ "$(cat "$nonet/exit-code")" = 0 ] || fail "exit code $(cat "$nonet/exit-code") after the no-network message"
+wait_for 60 ended "$no_network_session" || fail "the no-network prefix's processes did not end"
+# The hidden window's tray icon went with it (and no icon of that prefix
+# is left in the tray to be clicked instead of the next one).
+wait_for 20 not tray_has_icon || fail "the no-network client left its tray icon"
 echo "no network: the message after the connectivity wait, the client ended"
 
 # The rest in this test's own network namespace, with the server.
@@ -98,20 +117,6 @@ wait_for 10 curl -sf -o /dev/null http://127.0.0.1:18480/zorbit/update.ini || fa
 
 main_window() { xdotool search --onlyvisible --name '^筑标讯 $' 2>/dev/null | head -1; }
 window_shows() { [ -n "$(main_window)" ]; }
-# Wine's explorer docks the tray icons into trayer's panel: one window of
-# explorer.exe inside the panel for each icon.
-tray_icon() {
-  local panel
-  panel=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p' | head -1)
-  [ -n "$panel" ] && xwininfo -id "$panel" -tree | sed -n 's/^ *\(0x[0-9a-f]*\) .*("explorer.exe" "explorer.exe").*/\1/p' | head -1
-}
-tray_has_icon() { [ -n "$(tray_icon)" ]; }
-tray_click() {  # tray_click BUTTON: on the icon, after the pointer has come to rest there
-  local icon
-  icon=$(tray_icon)
-  [ -n "$icon" ] || fail "no tray icon to click"
-  xdotool mousemove --window "$icon" 8 8 sleep 0.5 click "$1"
-}
 # A pixel of the screen, as #rrggbb.
 pixel() {  # pixel X Y
   import -window root png:- 2>/dev/null | convert - -crop "1x1+$1+$2" txt:- | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
