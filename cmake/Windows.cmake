@@ -34,6 +34,7 @@ add_library(zorbit_platform_windows STATIC
   platform/windows/DesktopShortcut.cpp
   platform/windows/InstallDirectory.cpp
   platform/windows/InstallMarkerStore.cpp
+  platform/windows/InstanceLock.cpp
   platform/windows/Internet.cpp
   platform/windows/LogFile.cpp
   platform/windows/Processes.cpp
@@ -44,7 +45,7 @@ add_library(zorbit_platform_windows STATIC
   platform/windows/XmlLiteEventReader.cpp
 )
 target_include_directories(zorbit_platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log zorbit_update PRIVATE Boost::headers wininet shell32 shlwapi ole32 uuid ws2_32 advapi32)
+target_link_libraries(zorbit_platform_windows PUBLIC zorbit_log zorbit_update PRIVATE Boost::headers wininet iphlpapi shell32 shlwapi ole32 uuid ws2_32 advapi32)
 add_library(zorbit_platform INTERFACE)
 target_link_libraries(zorbit_platform INTERFACE zorbit_platform_windows)
 add_subdirectory(core)

@@ -14,6 +14,8 @@ inline constexpr char kUpdaterProgram[] = "ZORBITUpdate.exe";
 inline constexpr char kClientProgram[] = "ZORBIT";
 inline constexpr char kUpdaterProgram[] = "ZORBITUpdate";
 #endif
+// The client's name without a file suffix: its log.
+inline constexpr char kClientName[] = "ZORBIT";
 // The updater's name without a file suffix: its message box caption and log.
 inline constexpr char kUpdaterName[] = "ZORBITUpdate";
 

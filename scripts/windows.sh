@@ -36,8 +36,9 @@ packages=(
   # The window tests: a display, screenshots, Wine's own fonts (the caption
   # buttons' glyphs), Chinese glyphs, the icon maker.
   xvfb imagemagick fonts-wine fonts-noto-cjk python3
-  # The updater's whole run: a window manager, keys and clicks, the server's probe.
-  openbox xdotool curl
+  # The programs' whole runs: a window manager, a tray, keys and clicks,
+  # window trees and the server's probe.
+  openbox trayer xdotool x11-utils curl
   # The installer.
   nsis
 )

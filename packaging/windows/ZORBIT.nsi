@@ -108,6 +108,7 @@ Section "Uninstall"
   Delete "$INSTDIR\update.ini"
   ; Staged files an interrupted update left behind.
   Delete "$INSTDIR\*.upg"
+  Delete "$INSTDIR\*.upg.sig"
   Delete "$INSTDIR\Skin\kvrWin.smf"
   Delete "$INSTDIR\Skin\*.upg"
   Delete "$INSTDIR\uninstall.exe"
@@ -117,6 +118,9 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   ; The updater's desktop shortcut and the autostart switch's value.
   Delete "$DESKTOP\${PRODUCT}.lnk"
+  ; The client writes it under HKLM where it may; a user without
+  ; administrator rights cannot remove that one, and keeps it.
+  DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "win32/client/ClientIds.h"
+#include "win32/client/InstanceActivation.h"
 #include "win32/client/QVXAboutDlg.h"
 
 namespace {
@@ -144,6 +145,11 @@ LRESULT CZORBITDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDestroy();
       return 0;
     default:
+      // A second copy of the client asks this one to come forward.
+      if (message == zorbit::client::ActivationMessage()) {
+        zorbit::client::BringForward(m_hWnd);
+        return zorbit::client::kActivationAcknowledged;
+      }
       return DefWindowProcW(m_hWnd, message, wParam, lParam);
   }
 }

@@ -11,19 +11,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd) standin=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$build/installer-test
-rm -rf "$work/out" && mkdir -p "$work/out" "$work/prefix" "$work/home"
-export WINEPREFIX=$work/prefix HOME=$work/home XDG_CACHE_HOME=$work/home/.cache
-export XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-pids=()
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
+rm -rf "$work/out" && mkdir -p "$work/out"
+. "$root/scripts/wine-session.sh"
+wine_session "$work"
 
 fail=0
 check() {  # check DESCRIPTION COMMAND...
@@ -53,16 +43,9 @@ check "zip's manifest has the release version" \
 # No administrator rights: the installer's manifest asks for none.
 check "installer runs as the invoking user" grep -q 'level="asInvoker"' "$setup"
 
-# The client's window needs a display; Xvfb picks a free one.
-display_file=$(mktemp)
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || { echo "test_installer: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$display_file")
-rm -f "$display_file"
-
-wineserver -k 2>/dev/null || true
+# The client's window needs a display.
+wine_display 640x480 || exit 1
+wine_server
 # No persistent server: `wineserver -w` waits for each step's processes.
 wine cmd /c exit 0 >/dev/null 2>&1 || true
 unix_of() { winepath -u "$(wine cmd /c echo "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
@@ -149,6 +132,8 @@ printf '[zorbit]\r\nVERSION=%s\r\n' "$version" >"$program/update.ini"
 : >"$program/ZORBITUpdate.exe.upg"
 wine reg add "$run_key" /v 筑标讯 /t REG_SZ /d "$win_program\\ZORBIT.exe" /f >/dev/null 2>&1
 check "autostart value there before" test "$(reg_value "$run_key" 筑标讯)" = "$win_program\\ZORBIT.exe"
+machine_run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+wine reg add "$machine_run_key" /v 筑标讯 /t REG_SZ /d "$win_program\\ZORBIT.exe" /f >/dev/null 2>&1
 
 wine "$program/uninstall.exe" /S
 wineserver -w
@@ -157,6 +142,37 @@ check "program folder removed" test ! -e "$program"
 check "Start-menu entry removed" test ! -e "$start_menu/筑标讯.lnk"
 check_not "uninstall entry removed" reg_exists "$uninstall_key"
 check_not "autostart value removed" reg_exists "$run_key" 筑标讯
+check_not "machine autostart value removed" reg_exists "$machine_run_key" 筑标讯
 check "machine install marker kept" test "$(reg_value 'HKLM\SOFTWARE\ZORHUB' Version)" = "$version"
 check "user install marker kept" test "$(reg_value 'HKCU\SOFTWARE\ZORHUB' Version)" = "$version"
+
+# The package of the real programs: installed silently, the client runs
+# from the installation (its window up: no update server answers here),
+# and the silent uninstaller ends it and removes it.
+if [ -f "$build/ZORBIT.exe" ] && [ -f "$build/ZORBITUpdate.exe" ]; then
+  # A machine where the client never ran: the client makes the marker.
+  for marker in 'HKLM\SOFTWARE\ZORHUB' 'HKCU\SOFTWARE\ZORHUB'; do wine reg delete "$marker" /f >/dev/null 2>&1; done
+  mapfile -t made < <("$root/packaging/windows/package.sh" "$build" "$version")
+  check "real installer succeeds" wine "${made[0]}" /S
+  wineserver -w
+  for f in ZORBIT.exe ZORBITUpdate.exe; do check "installed the built $f" cmp -s "$build/$f" "$program/$f"; done
+  check "installed the shipped skin" cmp -s "$root/resources/client/Skin/kvrWin.smf" "$program/Skin/kvrWin.smf"
+  client_log=$local_app_data/ZORBIT/ZORBIT.log
+  rm -f "$client_log"
+  wine "$program/ZORBIT.exe" >/dev/null 2>&1 &
+  client=$!
+  wine_session_pids+=($client)
+  shown() { grep -q "the window is shown" "$client_log" 2>/dev/null; }
+  for _ in $(seq 300); do shown && break; sleep 0.2; done
+  check "installed client shows its window" shown
+  check "installed client runs from the program folder" grep -q "installed release $version" "$client_log"
+  check "installed client made the install marker" reg_exists 'HKLM\SOFTWARE\ZORHUB' Version
+  check "real uninstaller succeeds" wine "$program/uninstall.exe" /S
+  wineserver -w
+  for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.2; done
+  check_not "installed client ended by the uninstaller" kill -0 "$client"
+  check "installed client ended on the uninstaller's request" grep -q "ending" "$client_log"
+  check "program folder removed after the real package" test ! -e "$program"
+  check "the client's install marker kept by the uninstaller" reg_exists 'HKLM\SOFTWARE\ZORHUB' Version
+fi
 exit $fail

@@ -11,17 +11,13 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 standin=$2 tool=$3 keys=$4
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
 work=$(mktemp -d /tmp/zorbit-wine-e2e-XXXXXX)
 shots=$build/screenshots/e2e
-pids=()
-cleanup() {
-  wineserver -k 2>/dev/null
-  local pid
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/scripts/wine-session.sh"
+remove_work() { rm -rf "$work"; }
+wine_session "$work"
+wine_session_cleanup_hook=remove_work
 fail() { echo "FAIL: $*" >&2; exit 1; }
 wait_for() {  # wait_for SECONDS COMMAND...
   local deadline=$((SECONDS + $1)); shift
@@ -29,37 +25,22 @@ wait_for() {  # wait_for SECONDS COMMAND...
 }
 shot() { mkdir -p "$shots" && import -window root "$shots/$1.png" 2>/dev/null || true; }
 
-# A prefix and a home of this test's own; Chinese through the font links.
-export WINEPREFIX=$work/prefix HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
-mkdir -p "$HOME" "$WINEPREFIX" "$shots"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wineserver -p
-wine cmd /c exit 0 >/dev/null 2>&1
-for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-    /v "$face" /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK SC' /f >/dev/null 2>&1
-done
+# A display with a window manager; Chinese through the font links.
+mkdir -p "$shots"
+wine_display || fail "Xvfb did not start"
+wine_window_manager
+wine_server -p
+wine_prefix
 log=$(find "$WINEPREFIX/drive_c/users" -maxdepth 1 -mindepth 1 -type d ! -name Public | head -1)/AppData/Local/ZORBIT/ZORBITUpdate.log
 
 # The server, in this network namespace like the wineserver.
 mkdir -p "$work/srv/zorbit/Skin"
-python3 "$here/../serve.py" 18480 "$work/srv" >/dev/null 2>&1 &
-server=$!
-pids+=($server)
+wine_start server python3 "$here/../serve.py" 18480 "$work/srv" >/dev/null 2>&1
 wait_for 10 curl -sf -o /dev/null http://127.0.0.1:18480/ || fail "the update server did not start"
 restart_server() {  # restart_server [BYTES_PER_SECOND]
   kill -9 "$server" 2>/dev/null
   wait "$server" 2>/dev/null
-  python3 "$here/../serve.py" 18480 "$work/srv" "$@" >/dev/null 2>&1 &
-  server=$!
-  pids+=($server)
+  wine_start server python3 "$here/../serve.py" 18480 "$work/srv" "$@" >/dev/null 2>&1
   wait_for 10 curl -sf -o /dev/null http://127.0.0.1:18480/zorbit/update.ini || fail "the update server did not restart"
 }
 
@@ -92,9 +73,7 @@ unchanged() {
 updater=
 start_updater() {
   rm -f "$log"
-  wine "$app/ZORBITUpdate.exe" >/dev/null 2>&1 &
-  updater=$!
-  pids+=($updater)
+  wine_start updater wine "$app/ZORBITUpdate.exe" >/dev/null 2>&1
   wait_for 60 window_shows '更新筑标讯' || fail "no updater window"
 }
 window_shows() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
@@ -140,8 +119,7 @@ restart_server
 #    running; accepting ends it and the update goes on.
 reset_installation
 touch "$app/stay"
-wine "$app/ZORBIT.exe" >/dev/null 2>&1 &
-pids+=($!)
+wine_start client wine "$app/ZORBIT.exe" >/dev/null 2>&1
 client_starts
 start_updater
 wait_for 60 window_shows '^ZORBITUpdate$' || fail "no question about the running client"
@@ -151,7 +129,7 @@ wait_for 60 logged "the running client stays" || fail "the run did not end when 
 press '更新筑标讯' Escape
 updater_ends
 unchanged || fail "declining changed the installation"
-kill -0 "${pids[-2]}" 2>/dev/null || fail "the client was ended although the user declined"
+kill -0 "$client" 2>/dev/null || fail "the client was ended although the user declined"
 echo "running client, declined: installation unchanged"
 
 touch "$app/stay"
