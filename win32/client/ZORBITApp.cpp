@@ -7,23 +7,25 @@
 
 #include "BuildSettings.h"
 #include "core/ProductNames.h"
+#include "core/skin/SkinFile.h"
 #include "core/log/Log.h"
 #include "core/platform/Connectivity.h"
 #include "core/platform/InstanceLock.h"
+#include "core/platform/ProgramLog.h"
 #include "core/platform/ProgramDirectory.h"
 #include "core/update/ListedFile.h"
 #include "core/update/Manifest.h"
-#include "platform/windows/LogFile.h"
 #include "platform/windows/WideText.h"
 #include "win32/client/AutostartSwitch.h"
 #include "win32/client/InstanceActivation.h"
-#include "win32/client/SkinFile.h"
 #include "win32/client/ZORBITDlg.h"
 
 namespace zorbit::client {
 
 using zorbit::platform::Narrow;
 using zorbit::platform::Widen;
+using zorbit::skin::CSkinFile;
+using zorbit::skin::CSkinObject;
 
 namespace {
 constexpr char kLog[] = "client";
