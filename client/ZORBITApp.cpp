@@ -6,7 +6,7 @@
 
 #include "BuildSettings.h"
 #include "ZORBITDlg.h"
-#include "client/stats/BuiltInInstallRegistration.h"
+#include "core/stats/BuiltInRegistration.h"
 #include "core/platform/Connectivity.h"
 #include "core/platform/InstallMarkerStore.h"
 #include "platform/qt/InstanceChannel.h"
@@ -68,11 +68,7 @@ int CZORBITApp::Run() {
 bool CZORBITApp::InitInstance() {
   if (!IsFirstInstance()) return false;
 
-  m_strBaseUrl = zorbit::settings::kUpdateBaseUrl;
-  m_strUpdateIniUrl = m_strBaseUrl + zorbit::update::kUpdateManifestName;
-  m_strProgramDir = zorbit::platform::GetProgramDirectory();
-  m_strUpdateIniPath = m_strProgramDir + zorbit::update::kUpdateManifestName;
-  m_strUpdateCfgPath = m_strProgramDir + zorbit::update::kInstalledManifestName;
+  LocateInstallation(zorbit::platform::GetProgramDirectory(), zorbit::settings::kUpdateBaseUrl);
   // An update cut short leaves the installation whole again before anything
   // reads it.
   RecoverInterruptedUpdate();

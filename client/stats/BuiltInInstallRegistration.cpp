@@ -1,4 +1,4 @@
-#include "BuiltInInstallRegistration.h"
+#include "core/stats/BuiltInRegistration.h"
 
 #include "EngineVersion.h"
 #include "core/platform/InstallMarkerStore.h"

@@ -19,6 +19,14 @@ constexpr int kConnectivityWaits = 10;
 constexpr std::chrono::milliseconds kConnectivityWait{10000};
 }  // namespace
 
+void CClientUpdate::LocateInstallation(const std::string& programDirectory, const std::string& baseUrl) {
+  m_strBaseUrl = baseUrl;
+  m_strUpdateIniUrl = m_strBaseUrl + zorbit::update::kUpdateManifestName;
+  m_strProgramDir = programDirectory;
+  m_strUpdateIniPath = m_strProgramDir + zorbit::update::kUpdateManifestName;
+  m_strUpdateCfgPath = m_strProgramDir + zorbit::update::kInstalledManifestName;
+}
+
 void CClientUpdate::RecoverInterruptedUpdate() {
   auto directory = zorbit::update::CInstallDirectory::Open(m_strProgramDir);
   if (!directory || !m_updateCheckEnvironment.verifier) return;

@@ -31,6 +31,9 @@ class CClientUpdate {
   explicit CClientUpdate(std::unique_ptr<zorbit::update::CInternetHandle> internet, UpdateCheckEnvironment environment = {})
       : m_hInternet(std::move(internet)), m_updateCheckEnvironment(std::move(environment)) {}
 
+  // The installation in programDirectory (with its trailing separator) and
+  // the update server at baseUrl: the places every step below uses.
+  void LocateInstallation(const std::string& programDirectory, const std::string& baseUrl);
   // Completes or rolls back an update that was cut short, before anything
   // else touches the program directory.
   void RecoverInterruptedUpdate();

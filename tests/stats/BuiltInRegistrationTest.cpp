@@ -7,7 +7,7 @@
 #include "SoapStubServer.h"
 #include "support/TempDir.h"
 #include "client/stats/EngineVersion.h"
-#include "client/stats/BuiltInInstallRegistration.h"
+#include "core/stats/BuiltInRegistration.h"
 
 using namespace zorbit::stats;
 

@@ -27,6 +27,20 @@ SystemTextReader Text(std::optional<std::string> value) {
   return [value] { return value; };
 }
 
+// The whole request, with the wrapper's fields after IP.
+std::string Request(const char* contentLength, const char* fields) {
+  return std::string("POST /LoginService.asmx HTTP/1.1\r\nContent-Length: ") + contentLength +
+         "\r\nContent-Type: text/xml; charset=utf-8\r\n"
+         "SOAPAction: \"http://stats.zorbit.example/AddClientInstall\"\r\nAccept: text/xml\r\n"
+         "Host: 127.0.0.1\r\nUser-Agent: Microsoft-ATL-Native/9.00\r\n\r\n"
+         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         "xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\"><soap:Body>"
+         "<AddClientInstall xmlns=\"http://stats.zorbit.example/\"><IP>0</IP>" +
+         fields + "</AddClientInstall></soap:Body></soap:Envelope>";
+}
+
 struct WireCase {
   const char* name;
   InstallReportSources sources;
@@ -49,30 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WireCase{"AllFields",
                  {Text("PC01"), Text("11.0.19041.1"), Text("Windows 10 Pro")},
-                 "POST /LoginService.asmx HTTP/1.1\r\nContent-Length: 457\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                 "SOAPAction: \"http://stats.zorbit.example/AddClientInstall\"\r\nAccept: text/xml\r\n"
-                 "Host: 127.0.0.1\r\nUser-Agent: Microsoft-ATL-Native/9.00\r\n\r\n"
-                 "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                 "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                 "xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\"><soap:Body>"
-                 "<AddClientInstall xmlns=\"http://stats.zorbit.example/\"><IP>0</IP>"
-                 "<computerName>PC01</computerName><IEedition>11.0.19041.1</IEedition>"
-                 "<SysetmInfo>Windows 10 Pro</SysetmInfo>"
-                 "</AddClientInstall></soap:Body></soap:Envelope>"},
+                 Request("457",
+                         "<computerName>PC01</computerName><IEedition>11.0.19041.1</IEedition>"
+                         "<SysetmInfo>Windows 10 Pro</SysetmInfo>")},
         WireCase{"NonAsciiHostAndNoBrowserVersion",
                  {Text("\xE8\xB4\xA2\xE5\x8A\xA1-PC&1"), Text(std::nullopt), Text("Windows 7 <SP1>")},
-                 "POST /LoginService.asmx HTTP/1.1\r\nContent-Length: 474\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                 "SOAPAction: \"http://stats.zorbit.example/AddClientInstall\"\r\nAccept: text/xml\r\n"
-                 "Host: 127.0.0.1\r\nUser-Agent: Microsoft-ATL-Native/9.00\r\n\r\n"
-                 "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                 "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                 "xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\"><soap:Body>"
-                 "<AddClientInstall xmlns=\"http://stats.zorbit.example/\"><IP>0</IP>"
-                 "<computerName>&#x8D22;&#x52A1;-PC&amp;1</computerName><IEedition xsi:nil=\"1\"/>"
-                 "<SysetmInfo>Windows 7 &lt;SP1&gt;</SysetmInfo>"
-                 "</AddClientInstall></soap:Body></soap:Envelope>"}),
+                 Request("474",
+                         "<computerName>&#x8D22;&#x52A1;-PC&amp;1</computerName><IEedition xsi:nil=\"1\"/>"
+                         "<SysetmInfo>Windows 7 &lt;SP1&gt;</SysetmInfo>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Before windows.h: the statistics core names its status values as COM
 // does, which windows.h defines as macros.
-#include "win32/client/stats/InstallReporting.h"
+#include "core/stats/BuiltInRegistration.h"
 #include "win32/client/ZORBITApp.h"
 
 #include <shellapi.h>
@@ -111,11 +111,7 @@ int CZORBITApp::RunMessageLoop() {
 bool CZORBITApp::InitInstance() {
   if (!IsFirstInstance()) return false;
 
-  m_strBaseUrl = zorbit::settings::kUpdateBaseUrl;
-  m_strUpdateIniUrl = m_strBaseUrl + zorbit::update::kUpdateManifestName;
-  m_strProgramDir = zorbit::platform::GetProgramDirectory();
-  m_strUpdateIniPath = m_strProgramDir + zorbit::update::kUpdateManifestName;
-  m_strUpdateCfgPath = m_strProgramDir + zorbit::update::kInstalledManifestName;
+  LocateInstallation(zorbit::platform::GetProgramDirectory(), zorbit::settings::kUpdateBaseUrl);
   // An update cut short leaves the installation whole again before anything
   // reads it.
   RecoverInterruptedUpdate();

@@ -1,4 +1,4 @@
-#include "InstallReporting.h"
+#include "core/stats/BuiltInRegistration.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -26,6 +26,7 @@ InstallRegistrationSettings BuiltInInstallRegistrationSettings() {
           SystemInstallReportSources()};
 }
 
+// Inside a COM apartment, which the system's XML reader may ask for.
 bool RegisterInstall() {
   const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const bool registered = RegisterInstall(BuiltInInstallRegistrationSettings());

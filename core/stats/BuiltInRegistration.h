@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/stats/InstallRegistration.h"
+#include "InstallRegistration.h"
 
+// The shipped client's registration. Each front end defines these with its
+// system's sources: the marker store, the host name, the browser engine's
+// version and the system's product name.
 namespace zorbit::stats {
 
-// The machine's host name, the embedded engine's version and the system's
-// product name.
 InstallReportSources SystemInstallReportSources();
 
-// The shipped client's: the user's marker store, the built-in service and
-// the system's values.
+// The system's marker store and values, and the built-in service.
 InstallRegistrationSettings BuiltInInstallRegistrationSettings();
 
 // RegisterInstall with the built-in settings; the client's start-up calls this.
